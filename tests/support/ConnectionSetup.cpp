@@ -1,0 +1,15 @@
+#include "ConnectionSetup.h"
+
+#include "TestDatabase.h"
+#include "UniConnection.h"
+
+void useTestDatabase(UniConnection& connection, const TestDatabase& database)
+{
+    const TestServer& server = database.server();
+    connection.setProviderName(QStringLiteral("MySQL"));
+    connection.setServer(server.host);
+    connection.setPort(server.port);
+    connection.setUserName(server.user);
+    connection.setPassword(server.password);
+    connection.setDatabase(database.name());
+}
