@@ -114,7 +114,8 @@ private slots:
     void defaultLosesTrailingSpaces()
     {
         const IniFile ini(fileWith("[S]\n"));
-        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral(" d  ")), QStringLiteral(" d"));
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral(" d  ")),
+                 QStringLiteral(" d"));
     }
 
     void everyReadSeesTheFile()
@@ -137,7 +138,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("after");
 
-        QTest::newRow("first write creates the file") << QByteArray() << "S" << "k" << "v" << QByteArray("[S]\r\nk=v\r\n");
+        QTest::newRow("first write creates the file")
+            << QByteArray() << "S" << "k" << "v" << QByteArray("[S]\r\nk=v\r\n");
         QTest::newRow("empty file") << QByteArray("") << "S" << "k" << "v" << QByteArray("[S]\r\nk=v\r\n");
         QTest::newRow("header without newline") << QByteArray("[S]") << "S" << "k" << "v"
                                                 << QByteArray("[S]\r\nk=v\r\n");
@@ -166,8 +168,9 @@ private slots:
         QTest::newRow("bytes the code page lacks survive")
             << QByteArray("[S]\r\nx=\xDB\xFF\r\nk=1\r\n") << "S" << "k" << "2"
             << QByteArray("[S]\r\nx=\xDB\xFF\r\nk=2\r\n");
-        QTest::newRow("Thai in windows-874") << QByteArray() << thai << thai << thai
-                                             << QByteArray("[") + thaiAnsi + "]\r\n" + thaiAnsi + "=" + thaiAnsi + "\r\n";
+        QTest::newRow("Thai in windows-874")
+            << QByteArray() << thai << thai << thai
+            << QByteArray("[") + thaiAnsi + "]\r\n" + thaiAnsi + "=" + thaiAnsi + "\r\n";
         QTest::newRow("UTF-16 file stays UTF-16")
             << utf16(QStringLiteral("[S]\r\nk=1\r\n")) << "S" << "k" << thai
             << utf16(QStringLiteral("[S]\r\nk=") + thai + QStringLiteral("\r\n"));
@@ -192,12 +195,13 @@ private slots:
     void refusedWriteNamesThePath()
     {
         const QString notAFolder = fileWith("plain file");
-        IniFile ini(notAFolder + QStringLiteral("/Brevola-WIN32.ini"));
+        const QString path = notAFolder + QStringLiteral("/Brevola-WIN32.ini");
+        IniFile ini(path);
         try {
             ini.WriteString(QStringLiteral("SECURITY"), QStringLiteral("host_hosxp"), QStringLiteral("x"));
             QFAIL("no error raised");
         } catch (const EIniFileException& e) {
-            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + notAFolder + QStringLiteral("/Brevola-WIN32.ini"));
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + path);
         }
         QCOMPARE(contents(notAFolder), QByteArray("plain file"));
     }
