@@ -1,5 +1,7 @@
 #include "MessageSink.h"
 
+#include "Errors.h"
+
 #include <QDebug>
 
 namespace {
@@ -23,4 +25,11 @@ void ShowMessage(const QString& text)
         handler()(text);
     else
         qWarning().noquote() << text;
+}
+
+QString exceptionText(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppException*>(&error))
+        return appError->message();
+    return QString::fromLocal8Bit(error.what());
 }

@@ -58,9 +58,7 @@ QString GetSysVar(const QString& name)
         }
         fcds.close();
     } catch (const std::exception& error) {
-        const auto* appError = dynamic_cast<const AppException*>(&error);
-        const QString text = appError ? appError->message() : QString::fromLocal8Bit(error.what());
-        ShowMessage(QStringLiteral("Error : Get Variable ") + name + QLatin1Char('\r') + text);
+        ShowMessage(QStringLiteral("Error : Get Variable ") + name + QLatin1Char('\r') + exceptionText(error));
         result.clear();
     }
     return result;
