@@ -1,6 +1,7 @@
 #include "DataSet.h"
 #include "DataSetModel.h"
 #include "Errors.h"
+#include "Raised.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,16 +20,6 @@ DataPacket sample()
                            QStringLiteral("v2"), 2, QStringLiteral("two"),
                            QStringLiteral("v3"), QVariant(number), QVariant(text)};
     return DataPacket(fields, values);
-}
-
-QString raisedBy(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const AppException& error) {
-        return error.message();
-    }
-    return QStringLiteral("(nothing raised)");
 }
 
 } // namespace
@@ -76,7 +67,8 @@ private slots:
         ClientDataSet ds;
         ds.setData(sample());
         QCOMPARE(raisedBy([&] { ds.fieldByName(QStringLiteral("cc")); }), QStringLiteral("Field 'cc' not found"));
-        QCOMPARE(raisedBy([&] { ds.fieldAsInteger(QStringLiteral("vn")); }), QStringLiteral("'v1' is not a valid integer value"));
+        QCOMPARE(raisedBy([&] { ds.fieldAsInteger(QStringLiteral("vn")); }),
+                 QStringLiteral("'v1' is not a valid integer value"));
         QCOMPARE(raisedBy([&] { ds.setFieldValue(QStringLiteral("vn"), 1); }),
                  QStringLiteral("Dataset not in edit or insert mode"));
     }
@@ -154,9 +146,9 @@ private slots:
         ClientDataSet ds;
         ds.setReadOnly(true);
         ds.setData(sample());
-        for (const auto& change : {std::function<void()>([&] { ds.edit(); }), std::function<void()>([&] { ds.insert(); }),
-                                   std::function<void()>([&] { ds.deleteRecord(); })})
-            QCOMPARE(raisedBy(change), QStringLiteral("Cannot modify a read-only dataset"));
+        QCOMPARE(raisedBy([&] { ds.edit(); }), QStringLiteral("Cannot modify a read-only dataset"));
+        QCOMPARE(raisedBy([&] { ds.insert(); }), QStringLiteral("Cannot modify a read-only dataset"));
+        QCOMPARE(raisedBy([&] { ds.deleteRecord(); }), QStringLiteral("Cannot modify a read-only dataset"));
 
         DataSetModel model(&ds);
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));

@@ -1,3 +1,4 @@
+#include "ConnectionSetup.h"
 #include "DSDMu.h"
 #include "Errors.h"
 #include "IniFile.h"
@@ -6,22 +7,9 @@
 #include "TestDatabase.h"
 #include "UniConnection.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-
-namespace {
-
-QVariant ask(const UniConnection& connection, const QString& sql)
-{
-    QSqlQuery query(connection.sqlDatabase());
-    if (!query.exec(sql) || !query.next())
-        return QVariant();
-    return query.value(0);
-}
-
-} // namespace
 
 class TestDSDM : public QObject
 {
@@ -104,14 +92,14 @@ private slots:
         QCOMPARE(m_shown, QStringList());
         QCOMPARE(openCount(), 3);
         for (const UniConnection* connection : connections()) {
-            QCOMPARE(ask(*connection, QStringLiteral("SELECT DATABASE()")).toString(), m_db->name());
+            QCOMPARE(askConnection(*connection, QStringLiteral("SELECT DATABASE()")).toString(), m_db->name());
             QCOMPARE(connection->server(), emptyHost ? QString() : m_db->server().host);
         }
 
-        const QVariant id = ask(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()"));
+        const QVariant id = askConnection(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()"));
         DSDM->CheckConnection();
         QCOMPARE(m_shown, QStringList());
-        QCOMPARE(ask(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()")), id);
+        QCOMPARE(askConnection(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()")), id);
     }
 
     void failedProbeIsShownOnce_data()
@@ -133,8 +121,9 @@ private slots:
         writeSettings();
         setKey(key.toLatin1().constData(), value);
         DSDM->CheckConnection_zib();
-        QCOMPARE(m_shown, QStringList{QStringLiteral("Connect ZIBDB Error CheckConnection_zib :") + DSDM->zib_Connection->database()
-                                      + QStringLiteral(" !!!\r") + error});
+        const QString database = DSDM->zib_Connection->database();
+        const QString box = QStringLiteral("Connect ZIBDB Error CheckConnection_zib :") + database + " !!!\r" + error;
+        QCOMPARE(m_shown, QStringList{box});
         QVERIFY(!m_shown.first().contains(QLatin1Char('\n')));
         QVERIFY(!DSDM->UniConnection_zib->connected());
         QCOMPARE(openCount(), 0);
@@ -205,17 +194,17 @@ private slots:
         TestDatabase other(QStringLiteral("dsdm"));
         writeSettings();
         DSDM->CheckConnection_zib();
-        const QVariant gateId = ask(*DSDM->UniConnection_zib, QStringLiteral("SELECT CONNECTION_ID()"));
-        const QVariant workingId = ask(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()"));
+        const QVariant gateId = askConnection(*DSDM->UniConnection_zib, QStringLiteral("SELECT CONNECTION_ID()"));
+        const QVariant workingId = askConnection(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()"));
 
         setKey("db_hosxp", other.name());
         DSDM->CheckConnection_zib();
         QCOMPARE(m_shown, QStringList());
         QCOMPARE(openCount(), 3);
-        QCOMPARE(ask(*DSDM->UniConnection_zib, QStringLiteral("SELECT CONNECTION_ID()")), gateId);
-        QCOMPARE(ask(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()")), workingId);
+        QCOMPARE(askConnection(*DSDM->UniConnection_zib, QStringLiteral("SELECT CONNECTION_ID()")), gateId);
+        QCOMPARE(askConnection(*DSDM->DSDBConnection, QStringLiteral("SELECT CONNECTION_ID()")), workingId);
         for (const UniConnection* connection : connections())
-            QCOMPARE(ask(*connection, QStringLiteral("SELECT DATABASE()")).toString(), other.name());
+            QCOMPARE(askConnection(*connection, QStringLiteral("SELECT DATABASE()")).toString(), other.name());
     }
 
     void refusedDatabaseEndsTheStep()
@@ -241,8 +230,9 @@ private slots:
         DSDM->CheckConnection_zib();
         DSDM->DSDBConnection->setPassword(QStringLiteral("wrong"));
         DSDM->CheckConnection();
-        QCOMPARE(m_shown, QStringList{QStringLiteral("Connect Error CheckConnection : ") + m_db->name()
-                                      + QStringLiteral(" !!!\rAccess denied for user 'hosxp'@'127.0.0.1' (using password: YES)")});
+        const QString refused = QStringLiteral("Access denied for user 'hosxp'@'127.0.0.1' (using password: YES)");
+        const QString box = QStringLiteral("Connect Error CheckConnection : ") + m_db->name() + " !!!\r" + refused;
+        QCOMPARE(m_shown, QStringList{box});
         QVERIFY(!DSDM->DSDBConnection->connected());
     }
 };

@@ -100,8 +100,8 @@ private slots:
     {
         m_db->exec(QStringLiteral("drop table sys_var"));
         QCOMPARE(GetSysVar(QStringLiteral("Authen_Token")), QString());
-        QCOMPARE(m_shown, QStringList{QStringLiteral("Error : Get Variable Authen_Token\rTable '%1.sys_var' doesn't exist")
-                                          .arg(m_db->name())});
+        const QString expected = QStringLiteral("Error : Get Variable Authen_Token\rTable '%1.sys_var' doesn't exist");
+        QCOMPARE(m_shown, QStringList{expected.arg(m_db->name())});
     }
 
     void missingColumnShowsTheError()

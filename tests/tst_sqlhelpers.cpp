@@ -2,6 +2,7 @@
 #include "DSDMu.h"
 #include "DataSet.h"
 #include "Errors.h"
+#include "Raised.h"
 #include "SqlHelpers.h"
 #include "TestDatabase.h"
 #include "UniConnection.h"
@@ -22,16 +23,6 @@ int selectsSent()
     return status.value(0, 1).toInt();
 }
 
-QString raisedBy(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const AppException& error) {
-        return error.message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
-
 } // namespace
 
 class TestSqlHelpers : public QObject
@@ -50,8 +41,8 @@ class TestSqlHelpers : public QObject
 private slots:
     void init()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("sqlhelpers"),
-                                              QStringList{TestDatabase::fixturePath(QStringLiteral("keyless_notes.sql"))});
+        const QString keyless = TestDatabase::fixturePath(QStringLiteral("keyless_notes.sql"));
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("sqlhelpers"), QStringList{keyless});
         m_dm = std::make_unique<TDSDM>();
         QCOMPARE(DSDM, m_dm.get());
         useTestDatabase(*DSDM->DSDBConnection, *m_db);
@@ -98,7 +89,8 @@ private slots:
 
     void queryGivesFieldsAndRows()
     {
-        const DataPacket packet = GetDataBySQL(QStringLiteral("select vn, vstdate, hn from ovst where vstdate=\"2025-09-30\" order by vn"));
+        const DataPacket packet =
+            GetDataBySQL(QStringLiteral("select vn, vstdate, hn from ovst where vstdate=\"2025-09-30\" order by vn"));
         QVERIFY(!packet.isNull());
         QCOMPARE(packet.fieldCount(), 3);
         QCOMPARE(packet.fields().at(1).name, QStringLiteral("vstdate"));
@@ -112,14 +104,13 @@ private slots:
     {
         QCOMPARE(GetValueBySQL(QStringLiteral("select concat(\"a\", ^^b^^)")).toString(), QStringLiteral("ab"));
         const QString awkward = QString::fromUtf8("say \"hi\" it's ^^ไทย^^");
-        QVERIFY(GetDataBySQL(QStringLiteral("update sys_var set sys_value=? where sys_name=\"Authen_Token\""), {awkward})
-                    .isNull());
+        const QString update = QStringLiteral("update sys_var set sys_value=? where sys_name=\"Authen_Token\"");
+        QVERIFY(GetDataBySQL(update, {awkward}).isNull());
         QCOMPARE(m_db->value(QStringLiteral("select sys_value from sys_var")), awkward);
         QCOMPARE(GetValueBySQL(QStringLiteral("select sys_name from sys_var where sys_value=?"), {awkward}).toString(),
                  QStringLiteral("Authen_Token"));
-        QCOMPARE(GetValueBySQL(QStringLiteral("select lname from patient where fname = ?"), {QString::fromUtf8("สมชาย")})
-                     .toString(),
-                 QString::fromUtf8("ใจดี"));
+        const QString byName = QStringLiteral("select lname from patient where fname = ?");
+        QCOMPARE(GetValueBySQL(byName, {QString::fromUtf8("สมชาย")}).toString(), QString::fromUtf8("ใจดี"));
     }
 
     void singleValue_data()
@@ -277,8 +268,10 @@ private slots:
         notes.setFieldValue(QStringLiteral("note"), QStringLiteral("added"));
         notes.post();
         QCOMPARE(ApplyDeltaBySQL(notes.delta(), select), 0);
-        QCOMPARE(m_db->value(QStringLiteral("select count(*) from visit_note where note='added'")), QStringLiteral("1"));
-        QCOMPARE(m_db->value(QStringLiteral("select memo from visit_note where note='first'")), QString::fromUtf8("บันทึก"));
+        QCOMPARE(m_db->value(QStringLiteral("select count(*) from visit_note where note='added'")),
+                 QStringLiteral("1"));
+        QCOMPARE(m_db->value(QStringLiteral("select memo from visit_note where note='first'")),
+                 QString::fromUtf8("บันทึก"));
     }
 
     void insertAndDeleteByKey()

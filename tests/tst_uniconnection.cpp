@@ -1,32 +1,10 @@
 #include "ConnectionSetup.h"
 #include "Errors.h"
+#include "Raised.h"
 #include "TestDatabase.h"
 #include "UniConnection.h"
 
-#include <QSqlQuery>
 #include <QtTest>
-
-namespace {
-
-QVariant ask(const UniConnection& connection, const QString& sql)
-{
-    QSqlQuery query(connection.sqlDatabase());
-    if (!query.exec(sql) || !query.next())
-        return QVariant();
-    return query.value(0);
-}
-
-QString raisedBy(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const EDatabaseError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
-
-} // namespace
 
 class TestUniConnection : public QObject
 {
@@ -46,11 +24,11 @@ private slots:
         UniConnection connection;
         useTestDatabase(connection, db);
         connection.open();
-        const QVariant id = ask(connection, QStringLiteral("SELECT CONNECTION_ID()"));
+        const QVariant id = askConnection(connection, QStringLiteral("SELECT CONNECTION_ID()"));
         useTestDatabase(connection, db);
         connection.open();
         QVERIFY(connection.connected());
-        QCOMPARE(ask(connection, QStringLiteral("SELECT CONNECTION_ID()")), id);
+        QCOMPARE(askConnection(connection, QStringLiteral("SELECT CONNECTION_ID()")), id);
     }
 
     void databaseAloneIsSwitchedOnTheOpenConnection()
@@ -60,13 +38,13 @@ private slots:
         UniConnection connection;
         useTestDatabase(connection, first);
         connection.open();
-        const QVariant id = ask(connection, QStringLiteral("SELECT CONNECTION_ID()"));
+        const QVariant id = askConnection(connection, QStringLiteral("SELECT CONNECTION_ID()"));
 
         connection.setDatabase(QStringLiteral("  ") + second.name() + QStringLiteral(" "));
         QVERIFY(connection.connected());
         QCOMPARE(connection.database(), second.name());
-        QCOMPARE(ask(connection, QStringLiteral("SELECT CONNECTION_ID()")), id);
-        QCOMPARE(ask(connection, QStringLiteral("SELECT DATABASE()")).toString(), second.name());
+        QCOMPARE(askConnection(connection, QStringLiteral("SELECT CONNECTION_ID()")), id);
+        QCOMPARE(askConnection(connection, QStringLiteral("SELECT DATABASE()")).toString(), second.name());
     }
 
     void changedConnectSettingCloses_data()
@@ -104,7 +82,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("wrong password") << "wrong" << "" << "Access denied for user 'hosxp'@'127.0.0.1' (using password: YES)";
+        QTest::newRow("wrong password")
+            << "wrong" << "" << "Access denied for user 'hosxp'@'127.0.0.1' (using password: YES)";
         QTest::newRow("unknown database") << "" << "pelarin_no_such_db" << "Unknown database 'pelarin_no_such_db'";
     }
 
@@ -134,7 +113,7 @@ private slots:
                  QStringLiteral("Unknown database 'pelarin_no_such_db'"));
         QVERIFY(connection.connected());
         QCOMPARE(connection.database(), db.name());
-        QCOMPARE(ask(connection, QStringLiteral("SELECT DATABASE()")).toString(), db.name());
+        QCOMPARE(askConnection(connection, QStringLiteral("SELECT DATABASE()")).toString(), db.name());
     }
 
     void emptyServerConnectsToLocalhost()
@@ -145,7 +124,8 @@ private slots:
         connection.setServer(QString());
         connection.open();
         QCOMPARE(connection.server(), QString());
-        QVERIFY(ask(connection, QStringLiteral("SELECT USER()")).toString().endsWith(QLatin1String("@localhost")));
+        const QString user = askConnection(connection, QStringLiteral("SELECT USER()")).toString();
+        QVERIFY2(user.endsWith(QLatin1String("@localhost")), qPrintable(user));
     }
 
     void noProviderNoConnection()

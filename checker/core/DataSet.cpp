@@ -8,16 +8,21 @@
 #include <QTime>
 #include <algorithm>
 
-namespace {
+int indexOfField(const QList<FieldDef>& fields, const QString& name)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
 
-bool sameValue(const QVariant& a, const QVariant& b)
+bool sameFieldValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
     return a == b;
 }
-
-} // namespace
 
 DataPacket::DataPacket(QList<FieldDef> fields, QList<QVariant> values)
     : m_null(false)
@@ -60,11 +65,7 @@ void ClientDataSet::close()
 
 int ClientDataSet::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return indexOfField(m_fields, name);
 }
 
 void ClientDataSet::requireActive() const
@@ -238,7 +239,7 @@ QList<int> ClientDataSet::changedColumns(const QList<QVariant>& before, const QL
 {
     QList<int> columns;
     for (int i = 0; i < after.size(); ++i) {
-        if (!sameValue(before.at(i), after.at(i)))
+        if (!sameFieldValue(before.at(i), after.at(i)))
             columns.append(i);
     }
     return columns;
@@ -365,8 +366,7 @@ Delta ClientDataSet::delta() const
         change.oldValues = deleted.values;
         logged.append({deleted.sequence, change});
     }
-    std::sort(logged.begin(), logged.end(),
-              [](const Logged& a, const Logged& b) { return a.sequence < b.sequence; });
+    std::sort(logged.begin(), logged.end(), [](const Logged& a, const Logged& b) { return a.sequence < b.sequence; });
 
     Delta delta;
     delta.fields = m_fields;

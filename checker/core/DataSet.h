@@ -16,6 +16,12 @@ struct FieldDef
     bool blob = false;
 };
 
+// The index of the field of that name, compared without regard to case; -1 when there is none.
+int indexOfField(const QList<FieldDef>& fields, const QString& name);
+
+// Equal values, a null equal only to another null whatever its type.
+bool sameFieldValue(const QVariant& a, const QVariant& b);
+
 // The whole result of one query: the field descriptions and every row. The values are kept in
 // one row-major list, so a large result costs one allocation besides the values themselves.
 // A default-constructed packet is the null packet of a statement that gives no result at all.

@@ -85,13 +85,6 @@ DataPacket readAll(const QSqlDatabase& db, const QString& text, const QVariantLi
     return readPacket(query);
 }
 
-QString quotedName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
-
 struct TableName
 {
     QString schema;
@@ -99,7 +92,8 @@ struct TableName
 
     QString quoted() const
     {
-        return schema.isEmpty() ? quotedName(name) : quotedName(schema) + QLatin1Char('.') + quotedName(name);
+        const QString table = UniConnection::quotedName(name);
+        return schema.isEmpty() ? table : UniConnection::quotedName(schema) + QLatin1Char('.') + table;
     }
 };
 
@@ -163,7 +157,8 @@ std::optional<TableName> tableOfSelect(const QString& sql)
             const qsizetype start = i;
             while (i < n && isNameChar(sql.at(i)))
                 ++i;
-            if (depth != 0 || QStringView(sql).mid(start, i - start).compare(QLatin1String("from"), Qt::CaseInsensitive) != 0)
+            if (depth != 0
+                || QStringView(sql).mid(start, i - start).compare(QLatin1String("from"), Qt::CaseInsensitive) != 0)
                 continue;
             while (i < n && sql.at(i).isSpace())
                 ++i;
@@ -203,49 +198,27 @@ QStringList keyColumns(const QSqlDatabase& db, const TableName& table)
     return keys;
 }
 
-int fieldIndexOf(const QList<FieldDef>& fields, const QString& name)
-{
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
-
-// How one attempt finds the rows it writes: by the key columns, or by every column that is no
-// large object.
-struct RowFinder
-{
-    QList<int> columns;
-};
-
 void appendCondition(QString& where, QVariantList& params, const QString& column, const QVariant& oldValue)
 {
     where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
     if (oldValue.isNull()) {
-        where += quotedName(column) + QStringLiteral(" IS NULL");
+        where += UniConnection::quotedName(column) + QStringLiteral(" IS NULL");
     } else {
-        where += quotedName(column) + QStringLiteral(" = ?");
+        where += UniConnection::quotedName(column) + QStringLiteral(" = ?");
         params.append(oldValue);
     }
 }
 
 // The number of rows the change's statement touched; 1 without a statement for an edit that
-// changes no column.
+// changes no column. An edited or deleted row is found by the old values of whereColumns: the
+// key columns, or every column that is no large object.
 qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QList<FieldDef>& fields,
-                      const RowChange& change, const RowFinder& finder)
+                      const RowChange& change, const QList<int>& whereColumns)
 {
     QVariantList params;
     QString where;
     if (change.kind != RowChange::Kind::Inserted) {
-        for (const int column : finder.columns)
+        for (const int column : whereColumns)
             appendCondition(where, params, fields.at(column).name, change.oldValues.at(column));
     }
 
@@ -257,11 +230,11 @@ qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QLis
         QVariantList setParams;
         QStringList assignments;
         for (const int column : change.columns) {
-            assignments.append(quotedName(fields.at(column).name) + QStringLiteral(" = ?"));
+            assignments.append(UniConnection::quotedName(fields.at(column).name) + QStringLiteral(" = ?"));
             setParams.append(change.newValues.at(column));
         }
-        sql = QStringLiteral("UPDATE ") + table.quoted() + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
-            + where;
+        sql = QStringLiteral("UPDATE ") + table.quoted() + QStringLiteral(" SET ")
+              + assignments.join(QStringLiteral(", ")) + where;
         params = setParams + params;
         break;
     }
@@ -269,12 +242,12 @@ qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QLis
         QStringList names;
         QStringList marks;
         for (const int column : change.columns) {
-            names.append(quotedName(fields.at(column).name));
+            names.append(UniConnection::quotedName(fields.at(column).name));
             marks.append(QStringLiteral("?"));
             params.append(change.newValues.at(column));
         }
         sql = QStringLiteral("INSERT INTO ") + table.quoted() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-            + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+              + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         break;
     }
     case RowChange::Kind::Deleted:
@@ -283,11 +256,6 @@ qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QLis
     }
     QSqlQuery query = runStatement(db, sql, params);
     return query.numRowsAffected();
-}
-
-void execOrRaise(const QSqlDatabase& db, const QString& sql)
-{
-    runStatement(db, sql, {});
 }
 
 // One attempt over the changes named by `which`, in one transaction committed whatever failed.
@@ -302,7 +270,7 @@ QList<int> attempt(QSqlDatabase db, const QList<int>& which, Write&& write)
     QList<int> failed;
     try {
         for (const int index : which) {
-            execOrRaise(db, QStringLiteral("SAVEPOINT ") + savepoint);
+            runStatement(db, QStringLiteral("SAVEPOINT ") + savepoint, {});
             bool written = false;
             try {
                 written = write(index);
@@ -310,9 +278,9 @@ QList<int> attempt(QSqlDatabase db, const QList<int>& which, Write&& write)
                 written = false;
             }
             if (written) {
-                execOrRaise(db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                runStatement(db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
             } else {
-                execOrRaise(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                runStatement(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {});
                 failed.append(index);
             }
         }
@@ -358,19 +326,19 @@ qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVari
     const std::optional<TableName> table = tableOfSelect(select);
     const QSqlDatabase db = workingDatabase();
 
-    RowFinder byKey;
+    QList<int> byKey;
     if (table) {
         for (const QString& key : keyColumns(db, *table)) {
-            const int column = fieldIndexOf(delta.fields, key);
+            const int column = indexOfField(delta.fields, key);
             if (column < 0) {
                 // A key column the SELECT does not read cannot find a row.
-                byKey.columns.clear();
+                byKey.clear();
                 break;
             }
-            byKey.columns.append(column);
+            byKey.append(column);
         }
     }
-    const bool keyKnown = table && !byKey.columns.isEmpty();
+    const bool keyKnown = table && !byKey.isEmpty();
 
     QList<int> all;
     for (int i = 0; i < delta.count(); ++i)
@@ -388,18 +356,18 @@ qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVari
 
     // Second attempt: only what failed, each row found again among the rows as they are now.
     const DataPacket current = readAll(db, select, params);
-    RowFinder byValues;
+    QList<int> byValues;
     for (int i = 0; i < delta.fields.size(); ++i) {
         if (!delta.fields.at(i).blob)
-            byValues.columns.append(i);
+            byValues.append(i);
     }
     const auto rowIsThere = [&](const RowChange& change) {
         if (current.fieldCount() != delta.fields.size())
             return false;
         for (int row = 0; row < current.rowCount(); ++row) {
             bool match = true;
-            for (const int column : std::as_const(byValues.columns)) {
-                if (!sameValue(current.value(row, column), change.oldValues.at(column))) {
+            for (const int column : std::as_const(byValues)) {
+                if (!sameFieldValue(current.value(row, column), change.oldValues.at(column))) {
                     match = false;
                     break;
                 }

@@ -17,13 +17,6 @@ QString notNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-QString quotedName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
-
 } // namespace
 
 UniConnection::UniConnection(QObject* parent)
@@ -139,4 +132,11 @@ QString UniConnection::errorText(const QSqlError& error)
 {
     const QString serverText = error.databaseText();
     return serverText.isEmpty() ? error.driverText() : serverText;
+}
+
+QString UniConnection::quotedName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
 }

@@ -44,6 +44,9 @@ public:
     // The Qt connection for queries; open() it first.
     QSqlDatabase sqlDatabase() const { return m_db; }
 
+    // A name as a statement quotes it: in backticks, a backtick inside doubled.
+    static QString quotedName(const QString& name);
+
     // The most telling text of a driver error: the server's own words where there are any.
     static QString errorText(const QSqlError& error);
 

@@ -3,6 +3,8 @@
 #include "TestDatabase.h"
 #include "UniConnection.h"
 
+#include <QSqlQuery>
+
 void useTestDatabase(UniConnection& connection, const TestDatabase& database)
 {
     const TestServer& server = database.server();
@@ -12,4 +14,12 @@ void useTestDatabase(UniConnection& connection, const TestDatabase& database)
     connection.setUserName(server.user);
     connection.setPassword(server.password);
     connection.setDatabase(database.name());
+}
+
+QVariant askConnection(const UniConnection& connection, const QString& sql)
+{
+    QSqlQuery query(connection.sqlDatabase());
+    if (!query.exec(sql) || !query.next())
+        return QVariant();
+    return query.value(0);
 }
