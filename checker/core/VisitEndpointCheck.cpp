@@ -1,0 +1,117 @@
+#include "VisitEndpointCheck.h"
+
+#include "Application.h"
+#include "DataSet.h"
+#include "DateText.h"
+#include "SqlHelpers.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString TwentyDots = QStringLiteral("....................");
+const QString EndPointLine = QStringLiteral("for nhso end point --> ");
+
+} // namespace
+
+VisitEndpointCheck::VisitEndpointCheck(StatusLogSink log)
+    : m_log(std::move(log))
+    , m_visitPttype(std::make_unique<ClientDataSet>())
+{
+    m_visitPttype->setObjectName(QStringLiteral("visit_pttype_cds"));
+}
+
+VisitEndpointCheck::~VisitEndpointCheck() = default;
+
+QStringList VisitEndpointCheck::failedRequestLines(const QString& cid, const QString& vstdate, int statusCode,
+                                                   const QString& reasonPhrase, const QString& bodyText)
+{
+    return {TwentyDots + QString::number(statusCode),
+            TwentyDots + QStringLiteral("/authencodestatus/api/check-authen-status?personalId=") + cid
+                + QStringLiteral("&serviceDate=") + vstdate + QStringLiteral("&serviceCode=PG0060001"),
+            TwentyDots + reasonPhrase, TwentyDots + bodyText};
+}
+
+void VisitEndpointCheck::run(const QString& cid, const QString& vn, const QString& vstdate, const QString& token,
+                             const QString& hospitalCode)
+{
+    m_answer.close();
+
+    const NhsoResponse response = m_client.checkAuthenStatus(cid, vstdate, token);
+    // Every answer refills the record; a failed request leaves it closed, so no earlier visit's
+    // answer can stand in for this one.
+    if (!response.transportError)
+        m_answer.load(response.bodyText.toUtf8());
+    for (int pass = 0; pass < 7; ++pass)
+        ProcessMessages();
+
+    if (response.transportError || response.statusCode != 200) {
+        // A request that failed on the way is logged as this visit's own failure: status 0 and the
+        // reason in the words of the network layer.
+        const QString reason = response.transportError ? response.errorText : response.reasonPhrase;
+        for (const QString& line : failedRequestLines(cid, vstdate, response.statusCode, reason, response.bodyText))
+            log(line);
+    } else if (m_answer.isOpen()) {
+        handleAnswer(cid, vn, hospitalCode);
+    }
+
+    m_answer.close();
+    ProcessMessages();
+}
+
+void VisitEndpointCheck::handleAnswer(const QString& cid, const QString& vn, const QString& hospitalCode)
+{
+    log(QStringLiteral("200") + TwentyDots + cid);
+    log(QStringLiteral("..") + m_answer.fieldByName(QStringLiteral("statusMessage")));
+    log(QStringLiteral("JSONText----->"));
+    log(QStringLiteral("..") + m_answer.indentedText());
+    log(QStringLiteral("<-----JSONText"));
+    if (m_answer.fieldByName(QStringLiteral("statusAuthen")) != QLatin1String("T"))
+        return;
+
+    // Read from the parsed answer, not from its 255-character field text, so a long first entry
+    // is read whole and the hospital code is the first member of the entry's opening object.
+    const ServiceHistoryEntry entry = readFirstServiceHistory(m_answer);
+    if (!entry.found)
+        return;
+    const QDateTime serviceDateTime = ReadDateTimeText(entry.serviceDateTime);
+    if (entry.severalEntries) {
+        log(QStringLiteral("serviceDateTime....") + entry.serviceDateTime);
+        log(QStringLiteral("claimCode..........") + entry.claimCode);
+    }
+
+    if (!entry.claimCode.startsWith(QLatin1String("EP")) || entry.hospitalCode != hospitalCode)
+        return;
+    writeBack(vn, entry.hospitalCode, entry.claimCode, serviceDateTime);
+}
+
+void VisitEndpointCheck::writeBack(const QString& vn, const QString& hospitalCode, const QString& claimCode,
+                                   const QDateTime& serviceDateTime)
+{
+    log(QStringLiteral("hospcode = ") + hospitalCode);
+    log(EndPointLine + claimCode);
+
+    // The visit number and the date are bound: a quote in them cannot break the statements.
+    ClientDataSet& rows = *m_visitPttype;
+    rows.setData(GetDataBySQL(QStringLiteral("select * from visit_pttype where vn=? "), {vn}));
+    if (rows.recordCount() > 0) {
+        const QVariant count = GetValueBySQL(QStringLiteral("select count(*)as cc from ovst where vn=?  and vstdate=?  "),
+                                             {vn, FormatDateText(QStringLiteral("yyyy-mm-dd"), serviceDateTime)});
+        if (count.toLongLong() > 0) {
+            rows.first();
+            rows.edit();
+            rows.setFieldValue(QStringLiteral("auth_code"), claimCode);
+            rows.setFieldValue(QStringLiteral("pttype_note"), claimCode);
+            rows.setFieldValue(QStringLiteral("auth_datetime"), serviceDateTime);
+            rows.setFieldValue(QStringLiteral("update_datetime"), QDateTime::currentDateTime());
+            rows.post();
+        }
+    }
+    if (rows.changeCount() > 0) {
+        if (ApplyDeltaBySQL(rows.delta(), QStringLiteral("select * from visit_pttype where vn=?"), {vn}) == 0)
+            log(QStringLiteral("update.. visit_pttype = ") + vn + QStringLiteral(" ..success.."));
+    }
+
+    log(EndPointLine + claimCode);
+    log(TwentyDots);
+}
