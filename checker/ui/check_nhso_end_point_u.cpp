@@ -115,6 +115,7 @@ Tcheck_nhso_end_point_f::Tcheck_nhso_end_point_f(QWidget* parent)
     m_gridSort->setSourceModel(m_gridModel);
     cxGrid1->setModel(m_gridSort);
     cxGrid1->verticalHeader()->hide();
+    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
