@@ -1,5 +1,10 @@
 #include "check_nhso_end_point_u.h"
 
+#include "CheckLoop.h"
+#include "VisitEndpointCheck.h"
+
+#include <QTimer>
+
 // The visit search and the check loop get their own file: they are the run's working steps,
 // while check_nhso_end_point_u.cpp holds the window and the chain of timers around them.
 
@@ -11,5 +16,23 @@ void Tcheck_nhso_end_point_f::cxButton3Click()
 
 void Tcheck_nhso_end_point_f::Checkauthenstatus3Click()
 {
-    // Not built yet: the check loop will walk ovst_cds and switch on Timer_close at its end.
+    if (checkLoopRefused())
+        return;
+    m_checkLoopRunning = true;
+    struct Release
+    {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{m_checkLoopRunning};
+    const CheckLoopEnd end = RunCheckLoop(*ovst_cds, CheckLoopFields{fcid, fvn, fvstdate, ftoken_authen_kiosk},
+                                          [this](const QString& cid, const QString& vn, const QString& vstdate) {
+                                              CheckVisitDovuduze(cid, vn, vstdate);
+                                          });
+    if (end != CheckLoopEnd::MissingToken)
+        switchOn(Timer_close);
+}
+
+void Tcheck_nhso_end_point_f::CheckVisitDovuduze(const QString& cid, const QString& vn, const QString& vstdate)
+{
+    m_visitCheck->run(cid, vn, vstdate, ftoken_authen_kiosk, fhospitalcode);
 }

@@ -11,6 +11,7 @@
 #include "MessageSink.h"
 #include "NullableDateEdit.h"
 #include "UniConnection.h"
+#include "VisitEndpointCheck.h"
 #include "VisitGridModel.h"
 
 #include <QApplication>
@@ -41,13 +42,6 @@ QString& iniFolderOverride()
     return folder;
 }
 
-// A timer that is already on keeps its interval running (QTimer::start would begin it anew).
-void switchOn(QTimer* timer)
-{
-    if (!timer->isActive())
-        timer->start();
-}
-
 QTimer* makeTimer(QObject* owner, const QString& name, int interval)
 {
     auto* timer = new QTimer(owner);
@@ -57,6 +51,13 @@ QTimer* makeTimer(QObject* owner, const QString& name, int interval)
 }
 
 } // namespace
+
+void Tcheck_nhso_end_point_f::switchOn(QTimer* timer)
+{
+    // QTimer::start would begin the interval anew.
+    if (!timer->isActive())
+        timer->start();
+}
 
 Tcheck_nhso_end_point_f::Tcheck_nhso_end_point_f(QWidget* parent)
     : QMainWindow(parent)
@@ -189,6 +190,10 @@ Tcheck_nhso_end_point_f::Tcheck_nhso_end_point_f(QWidget* parent)
     LoginTimer = makeTimer(this, QStringLiteral("LoginTimer"), 100);
     Timer_begin = makeTimer(this, QStringLiteral("Timer_begin"), 1000);
     Timer_close = makeTimer(this, QStringLiteral("Timer_close"), 1000);
+    m_logFlush = makeTimer(this, QStringLiteral("m_logFlush"), 100);
+    m_logFlush->setSingleShot(true);
+    connect(m_logFlush, &QTimer::timeout, this, &Tcheck_nhso_end_point_f::flushLog);
+    m_visitCheck = std::make_unique<VisitEndpointCheck>([this](const QString& line) { queueLog(line); });
 
     connect(LoginTimer, &QTimer::timeout, this, [this] { handle([this] { LoginTimerTimer(); }); });
     connect(Timer_begin, &QTimer::timeout, this, [this] { handle([this] { Timer_beginTimer(); }); });
@@ -196,11 +201,11 @@ Tcheck_nhso_end_point_f::Tcheck_nhso_end_point_f(QWidget* parent)
     connect(cxButton1, &QPushButton::clicked, this, [this] { handle([this] { cxButton1Click(); }); });
     connect(cxButton3, &QPushButton::clicked, this, [this] {
         handle([this] {
-            if (!m_checkLoopRunning)
+            if (!refusedWhileChecking(QStringLiteral("search")))
                 cxButton3Click();
         });
     });
-    connect(Checkauthenstatus3, &QAction::triggered, this, [this] { handle([this] { startCheckLoop(); }); });
+    connect(Checkauthenstatus3, &QAction::triggered, this, [this] { handle([this] { Checkauthenstatus3Click(); }); });
 
     connect(ovst_cds, &ClientDataSet::currentChanged, this, &Tcheck_nhso_end_point_f::followVisitCursor);
     connect(m_gridSort, &QAbstractItemModel::modelReset, this, &Tcheck_nhso_end_point_f::updateFooter);
@@ -285,6 +290,9 @@ void Tcheck_nhso_end_point_f::LoginTimerTimer()
 
 void Tcheck_nhso_end_point_f::ConnectAndSearch()
 {
+    // New settings would send the rest of a running loop's statements to another database.
+    if (refusedWhileChecking(QStringLiteral("connect")))
+        return;
     if (!QFileInfo::exists(DSDM->zib_ini_file)) {
         showConnectingDialog();
         return;
@@ -300,8 +308,7 @@ void Tcheck_nhso_end_point_f::ConnectAndSearch()
                                    + DSDM->ImageServer_hos->server() + QStringLiteral(" : ")
                                    + DSDM->ImageServer_hos->database() + QStringLiteral(" ]")
                                    + QStringLiteral("Verson : ") + VersionDate);
-    if (!m_checkLoopRunning)
-        cxButton3Click();
+    cxButton3Click();
 }
 
 void Tcheck_nhso_end_point_f::showConnectingDialog()
@@ -327,9 +334,7 @@ void Tcheck_nhso_end_point_f::showConnectingDialog()
 void Tcheck_nhso_end_point_f::Timer_beginTimer()
 {
     Timer_begin->stop();
-    // The settings dialog restarts the whole run when it closes; a loop now would work on
-    // connections that are being changed.
-    if (m_settingsOpen || m_checkLoopRunning)
+    if (checkLoopRefused())
         return;
     ++m_gridFollowSuspended;
     cxGrid1->setEnabled(false);
@@ -341,21 +346,9 @@ void Tcheck_nhso_end_point_f::Timer_beginTimer()
         {
             --f->m_gridFollowSuspended;
             f->cxGrid1->setEnabled(true);
+            f->followVisitCursor(f->ovst_cds->currentRow());
         }
     } restore{this};
-    startCheckLoop();
-}
-
-void Tcheck_nhso_end_point_f::startCheckLoop()
-{
-    if (m_settingsOpen || m_checkLoopRunning)
-        return;
-    m_checkLoopRunning = true;
-    struct Release
-    {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{m_checkLoopRunning};
     Checkauthenstatus3Click();
 }
 
@@ -367,7 +360,7 @@ void Tcheck_nhso_end_point_f::Timer_closeTimer()
 
 void Tcheck_nhso_end_point_f::cxButton1Click()
 {
-    if (m_checkLoopRunning)
+    if (refusedWhileChecking(QStringLiteral("connection setting")))
         return;
     showConnectingDialog();
 }
@@ -379,7 +372,45 @@ QString Tcheck_nhso_end_point_f::cxGrid1DBTableView1Column1GetDataText(int recor
 
 void Tcheck_nhso_end_point_f::appendLog(const QString& line)
 {
+    flushLog();
     cxMemo1->appendPlainText(line);
+}
+
+void Tcheck_nhso_end_point_f::queueLog(const QString& line)
+{
+    m_logQueue.append(line);
+    if (!m_logFlush->isActive())
+        m_logFlush->start();
+}
+
+void Tcheck_nhso_end_point_f::flushLog()
+{
+    m_logFlush->stop();
+    if (m_logQueue.isEmpty())
+        return;
+    cxMemo1->appendPlainText(m_logQueue.join(QLatin1Char('\n')));
+    m_logQueue.clear();
+}
+
+bool Tcheck_nhso_end_point_f::refusedWhileChecking(const QString& what)
+{
+    // Refused in the log, not in a box: timers ask too, and inside other boxes.
+    if (!m_checkLoopRunning)
+        return false;
+    appendLog(what + QStringLiteral(" refused: check-authen-status is running"));
+    return true;
+}
+
+bool Tcheck_nhso_end_point_f::checkLoopRefused()
+{
+    if (refusedWhileChecking(QStringLiteral("check-authen-status")))
+        return true;
+    // The dialog restarts the whole run when it closes; a loop now would work on connections
+    // that are being changed.
+    if (!m_settingsOpen)
+        return false;
+    appendLog(QStringLiteral("check-authen-status refused: connection setting is open"));
+    return true;
 }
 
 QString Tcheck_nhso_end_point_f::statusPanelText(int panel) const

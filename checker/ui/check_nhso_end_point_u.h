@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class ClientDataSet;
@@ -20,6 +21,7 @@ class QSortFilterProxyModel;
 class QStatusBar;
 class QTableView;
 class QTimer;
+class VisitEndpointCheck;
 class VisitGridModel;
 
 // Pelarin's main window. One run goes from the first show through a chain of one-shot timers:
@@ -50,11 +52,16 @@ public:
     // by switching on Timer_begin when the visit list has rows, Timer_close when it has none.
     void cxButton3Click();
     // The check loop over the visit list. Started by Timer_begin and by the grid's pop-up item
-    // Checkauthenstatus3; it switches on Timer_close when it has walked the whole list.
+    // Checkauthenstatus3; it switches on Timer_close when it has walked the whole list. Refused,
+    // with a line in the status log, while another loop runs or the settings dialog is open.
     void Checkauthenstatus3Click();
 
-    // Adds one line at the end of the status log.
+    // Adds one line at the end of the status log, after the lines still queued.
     void appendLog(const QString& line);
+    // Queues a line for the status log; the queue reaches the memo within a tenth of a second,
+    // in one piece, so a long run does not spend its time scrolling and repainting the memo.
+    void queueLog(const QString& line);
+    void flushLog();
     // Text of a status bar panel, 1 to 4.
     QString statusPanelText(int panel) const;
 
@@ -104,9 +111,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Switches a one-shot timer on; one that is already on keeps its interval running.
+    static void switchOn(QTimer* timer);
     void ConnectAndSearch();
     void showConnectingDialog();
-    void startCheckLoop();
+    // One visit against the NHSO service; the token and the hospital code come from the fields.
+    void CheckVisitDovuduze(const QString& cid, const QString& vn, const QString& vstdate);
+    // True, with a line in the status log, when a check loop runs: nothing else may start then.
+    bool refusedWhileChecking(const QString& what);
+    // True, with a line in the status log, when a check loop runs or the settings dialog is open.
+    bool checkLoopRefused();
     void updateFooter();
     void followVisitCursor(int row);
     void endProgramWhenIdle();
@@ -124,6 +138,9 @@ private:
     bool m_checkLoopRunning = false;
     bool m_settingsOpen = false;
     int m_gridFollowSuspended = 0;
+    QStringList m_logQueue;
+    QTimer* m_logFlush;
+    std::unique_ptr<VisitEndpointCheck> m_visitCheck;
 
     // The window's position and the filter box, kept in "Halvery_FORM.ini". The keeper restores
     // them at the first show, before FormShow, and saves them when a close is accepted.
