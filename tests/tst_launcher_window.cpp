@@ -1,5 +1,7 @@
+#include "Application.h"
 #include "Countdown.h"
 #include "ErrorBox.h"
+#include "IniFile.h"
 #include "MachineRegistry.h"
 #include "MessageBox.h"
 #include "RecordingStarter.h"
@@ -18,6 +20,16 @@
 namespace {
 
 const QString runKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+
+QString formStateFile()
+{
+    return besideExecutable(QStringLiteral("Sorbel_FORM.ini"));
+}
+
+QString quimbrelIni()
+{
+    return besideExecutable(QStringLiteral("Quimbrel.ini"));
+}
 
 // The window with its controls found by their names, as a user of the form would see them.
 struct Launcher
@@ -41,7 +53,14 @@ private slots:
     void initTestCase()
     {
         MessageBox::setRecordOnly(true);
+        QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(m_dir.isValid());
+    }
+
+    void cleanupTestCase()
+    {
+        QFile::remove(formStateFile());
+        QFile::remove(quimbrelIni());
     }
 
     void init()
@@ -50,6 +69,8 @@ private slots:
         MessageBox::setHook({});
         overrideAdministratorRights(std::nullopt);
         qputenv("TOBRISK_REGISTRY_FILE", m_dir.filePath(QStringLiteral("registry-%1.json").arg(m_runs++)).toUtf8());
+        QFile::remove(formStateFile());
+        QFile::remove(quimbrelIni());
     }
 
     void windowAsDescribed()
@@ -112,9 +133,14 @@ private slots:
         l.setNumber->setText(setNumber);
         l.box->setChecked(true);
         // Ticks keep arriving while the box is on the screen.
-        MessageBox::setHook([&l](const MessageBox::Shown&) {
+        bool inBox = false;
+        MessageBox::setHook([&l, &inBox](const MessageBox::Shown&) {
+            if (inBox)
+                return;
+            inBox = true;
             for (int i = 0; i < 3; ++i)
                 l.window.Timer_autoTimer();
+            inBox = false;
         });
         for (int i = 0; i < 3; ++i)
             l.window.Timer_autoTimer();
@@ -193,6 +219,86 @@ private slots:
         QVERIFY2(offset.manhattanLength() <= 16, qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
         QVERIFY(!l.box->isChecked());
         QVERIFY(!l.timer->isActive());
+    }
+
+    void tickedAtCloseCountsFrom15ThenFromTheSavedNumber()
+    {
+        {
+            Launcher first;
+            first.window.show();
+            first.box->setChecked(true);
+            first.setNumber->setText(QStringLiteral("30"));
+            QVERIFY(first.window.close());
+        }
+        const IniFile ini(formStateFile());
+        const QString section = QStringLiteral("start_f");
+        QCOMPARE(ini.ReadValue(section, QStringLiteral("FormVersion")), QStringLiteral("0"));
+        QCOMPARE(ini.ReadValue(section, QStringLiteral("cxCheckBox1_Checked")), QStringLiteral("TRUE"));
+        QCOMPARE(ini.ReadValue(section, QStringLiteral("set_number_Text")), QStringLiteral("30"));
+        for (const QString key : {"Flags", "PixelsPerInch", "MinMaxPos", "NormPos"})
+            QVERIFY2(ini.ReadValue(section, key), qPrintable(key));
+
+        Launcher next;
+        QVERIFY(!next.box->isChecked());
+        QCOMPARE(next.number->text(), QStringLiteral("0"));
+        next.window.show();
+        QVERIFY(next.box->isChecked());
+        QVERIFY(next.timer->isActive());
+        QCOMPARE(next.number->text(), QStringLiteral("15"));
+        QCOMPARE(next.setNumber->text(), QStringLiteral("30"));
+
+        for (int tick = 0; tick < 15; ++tick)
+            next.window.Timer_autoTimer();
+        QCOMPARE(next.starter.paths.size(), 1);
+        QCOMPARE(next.number->text(), QStringLiteral("30"));
+        for (int tick = 0; tick < 30; ++tick)
+            next.window.Timer_autoTimer();
+        QCOMPARE(next.starter.paths.size(), 2);
+    }
+
+    void untickedAtCloseComesUpIdleWhereItWas()
+    {
+        {
+            Launcher first;
+            first.window.show();
+            first.setNumber->setText(QStringLiteral("7"));
+            first.window.move(40, 50);
+            QVERIFY(first.window.close());
+        }
+        Launcher next;
+        next.window.show();
+        QVERIFY(!next.box->isChecked());
+        QVERIFY(!next.timer->isActive());
+        QCOMPARE(next.number->text(), QStringLiteral("0"));
+        QCOMPARE(next.setNumber->text(), QStringLiteral("7"));
+        QCOMPARE(next.window.frameGeometry().topLeft(), QPoint(40, 50));
+    }
+
+    void quimbrelIniIsWrittenBackUnchanged_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing: left empty") << false << QByteArray();
+        QTest::newRow("present: kept as it was") << true << QByteArray("[misc]\r\nkey=value\r\n");
+    }
+
+    void quimbrelIniIsWrittenBackUnchanged()
+    {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, content);
+        QFile file(quimbrelIni());
+        if (present) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+        }
+        {
+            Launcher l;
+            // Anything written meanwhile is the storage's own file, which it reread at creation only.
+            QFile::remove(quimbrelIni());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "Errors.h"
 #include "MachineRegistry.h"
+#include "Raised.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,16 +10,6 @@ namespace {
 
 const QString runKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString quimbrel = QStringLiteral("C:\\Program Files (x86)\\Quimbrel\\Quimbrel.exe");
-
-QString registryError(const std::function<void()>& write)
-{
-    try {
-        write();
-    } catch (const ERegistryException& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 } // namespace
 
@@ -73,7 +64,7 @@ private slots:
     void withoutAdministratorRightsNothingIsWritten()
     {
         overrideAdministratorRights(false);
-        QCOMPARE(registryError([] { MachineRegistry::WriteString(runKey, QStringLiteral("Halvery"), quimbrel); }),
+        QCOMPARE(raisedBy([] { MachineRegistry::WriteString(runKey, QStringLiteral("Halvery"), quimbrel); }),
                  QStringLiteral("Failed to create key Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
         QVERIFY(!QFile::exists(m_file));
 
@@ -81,7 +72,7 @@ private slots:
         overrideAdministratorRights(true);
         QVERIFY(RegistryFile(m_file).createKey(runKey));
         overrideAdministratorRights(false);
-        QVERIFY(registryError([] { MachineRegistry::WriteString(runKey, QStringLiteral("Halvery"), quimbrel); })
+        QVERIFY(raisedBy([] { MachineRegistry::WriteString(runKey, QStringLiteral("Halvery"), quimbrel); })
                     .startsWith(QStringLiteral("Failed to create key")));
         QVERIFY(RegistryFile(m_file).valueNames(runKey).isEmpty());
     }
@@ -94,7 +85,7 @@ private slots:
         file.write("not a registry");
         file.close();
 
-        QCOMPARE(registryError([] { MachineRegistry::WriteString(runKey, QStringLiteral("Halvery"), quimbrel); }),
+        QCOMPARE(raisedBy([] { MachineRegistry::WriteString(runKey, QStringLiteral("Halvery"), quimbrel); }),
                  QStringLiteral("Failed to create key Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a registry"));

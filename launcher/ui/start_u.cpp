@@ -6,7 +6,6 @@
 #include "ProgramStarter.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -74,6 +73,7 @@ Tstart_f::Tstart_f(ProgramStarter* starter, QWidget* parent)
     , m_shellStarter(starter ? nullptr : new ShellStarter([this] { return quintptr(winId()); }))
     , m_tick(*Timer_auto)
     , m_countdown(*this, m_tick, starter ? *starter : *m_shellStarter)
+    , JvAppIniFileStorage2(besideExecutable(QStringLiteral("Quimbrel.ini")))
 {
     setObjectName(QStringLiteral("start_f"));
     setWindowTitle(QStringLiteral("ZIB RUN TIME by yoz [ v.670910 ]"));
@@ -120,6 +120,16 @@ Tstart_f::Tstart_f(ProgramStarter* starter, QWidget* parent)
     connect(cxCheckBox1, &QCheckBox::toggled, this, &Tstart_f::cxCheckBox1Click);
     connect(cxButton1, &QPushButton::clicked, this, &Tstart_f::cxButton1Click);
     connect(Timer_auto, &QTimer::timeout, this, &Tstart_f::Timer_autoTimer);
+
+    // The keys are named after the controls, so the storages come once the names are set.
+    const QString formStateFile = besideExecutable(QStringLiteral("Sorbel_FORM.ini"));
+    JvFormStorage1 = std::make_unique<FormStorage>(this, formStateFile, true, QList{StoredProperty::text(set_number)});
+    JvFormStorage2 = std::make_unique<FormStorage>(
+        this, formStateFile, false, QList{StoredProperty::checked(cxCheckBox1), StoredProperty::text(set_number)});
+    // The box first: its click copies the form's own set number, so a ticked launcher's first cycle
+    // counts from 15 and only the later ones from the saved number.
+    m_formState = std::make_unique<FormStateKeeper>(this, QList{JvFormStorage2.get(), JvFormStorage1.get()},
+                                                    QList{JvFormStorage1.get(), JvFormStorage2.get()});
 }
 
 Tstart_f::~Tstart_f() = default;
@@ -148,11 +158,6 @@ void Tstart_f::cxButton1Click()
     guarded([] {
         RegisterAutostart(QStringLiteral("Halvery"), QStringLiteral("C:\\Program Files (x86)\\Quimbrel\\Quimbrel.exe"));
     });
-}
-
-void Tstart_f::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
 }
 
 QString Tstart_f::numberCaption() const
