@@ -3,12 +3,20 @@
 #include "DataSet.h"
 #include "DateText.h"
 #include "Errors.h"
+#include "MessageBox.h"
+#include "NullableDateEdit.h"
 #include "Raised.h"
 #include "SqlHelpers.h"
 #include "TestDatabase.h"
 #include "UniConnection.h"
 #include "VisitSearch.h"
+#include "check_nhso_end_point_u.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -113,7 +121,8 @@ QStringList topLevelItems(const QString& text)
     return items;
 }
 
-const QString kDay = QStringLiteral("2025-11-03");
+const QDate kDay(2025, 11, 3);
+const QStringList kTicked{"681103075510", "681103080001", "681103081002", "681103091008", "681103092009"};
 
 } // namespace
 
@@ -121,39 +130,68 @@ class TestVisitSearch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDSDM> m_dm;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_fixture;
+    std::unique_ptr<Tcheck_nhso_end_point_f> m_window;
 
-    DataPacket search(const QDate& first, const QDate& last, bool epFilter)
+    // A window whose working connection reaches the database, dates and box set for a search.
+    Tcheck_nhso_end_point_f& window(const TestDatabase& db, const QDate& first, const QDate& last, bool epFilter)
     {
-        const QString d1 = FormatDateText(QStringLiteral("yyyy-mm-dd"), first);
-        const QString d2 = FormatDateText(QStringLiteral("yyyy-mm-dd"), last);
-        return GetDataBySQL(VisitSearchSQL(d1, d2, epFilter));
+        m_window = std::make_unique<Tcheck_nhso_end_point_f>();
+        useTestDatabase(*DSDM->DSDBConnection, db);
+        m_window->dchdate1->setDate(first);
+        m_window->dchdate2->setDate(last);
+        m_window->cxCheckBox1->setChecked(epFilter);
+        return *m_window;
     }
 
-    static QStringList columnOf(const DataPacket& packet, const QString& name)
+    static QStringList columnOf(const ClientDataSet& list, const QString& name)
     {
-        const int column = indexOfField(packet.fields(), name);
+        const int column = list.fieldIndex(name);
         QStringList values;
-        for (int row = 0; row < packet.rowCount(); ++row)
-            values.append(ClientDataSet::valueText(packet.value(row, column)));
+        for (int row = 0; row < list.recordCount(); ++row)
+            values.append(ClientDataSet::valueText(list.value(row, column)));
         return values;
     }
 
-private slots:
-    void init()
+    static QStringList gridColumn(const Tcheck_nhso_end_point_f& w, int column)
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("visitsearch"),
-                                              QStringList{TestDatabase::fixturePath(QStringLiteral("visit_search.sql"))});
-        m_dm = std::make_unique<TDSDM>();
-        useTestDatabase(*DSDM->DSDBConnection, *m_db);
+        const QAbstractItemModel* model = w.cxGrid1->model();
+        QStringList values;
+        for (int row = 0; row < model->rowCount(); ++row)
+            values.append(model->index(row, column).data().toString());
+        return values;
     }
+
+    static QString timersOn(const Tcheck_nhso_end_point_f& w)
+    {
+        QStringList on;
+        for (const QTimer* timer : {w.LoginTimer, w.Timer_begin, w.Timer_close}) {
+            if (timer->isActive())
+                on.append(timer->objectName());
+        }
+        return on.join(QLatin1Char(' '));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MessageBox::setRecordOnly(true);
+        QVERIFY(m_dir.isValid());
+        Tcheck_nhso_end_point_f::setIniFolder(m_dir.path());
+        m_fixture = std::make_unique<TestDatabase>(
+            QStringLiteral("visitsearch"), QStringList{TestDatabase::fixturePath(QStringLiteral("visit_search.sql"))});
+    }
+
+    void init() { MessageBox::clearShown(); }
 
     void cleanup()
     {
-        m_dm.reset();
-        m_db.reset();
+        m_window.reset();
+        delete DSDM;
     }
+
+    void cleanupTestCase() { m_fixture.reset(); }
 
     void statementPieces()
     {
@@ -193,6 +231,11 @@ private slots:
         for (QString& join : joins)
             join = join.trimmed();
         QCOMPARE(joins, kJoins);
+
+        // A cleared picker's date.
+        const QString cleared = FormatDateText(QStringLiteral("yyyy-mm-dd"), QDate());
+        QVERIFY(VisitSearchSQL(cleared, QStringLiteral("2025-10-01"), true)
+                    .contains(kHeadEnd + QStringLiteral("0000-00-00") + kBetweenDates + QStringLiteral("2025-10-01")));
     }
 
     void datesMustBeDateTexts_data()
@@ -217,69 +260,160 @@ private slots:
         QCOMPARE(raisedBy([&] { VisitSearchSQL(d1, d2, true); }), raised);
     }
 
-    void resultColumns()
-    {
-        const DataPacket packet = search(QDate(2025, 11, 3), QDate(2025, 11, 3), true);
-        const QStringList ovstColumns = m_db->column(QStringLiteral(
-            "select column_name from information_schema.columns where table_schema=database() and table_name='ovst' "
-            "order by ordinal_position"));
-        QStringList names;
-        for (const FieldDef& field : packet.fields())
-            names.append(field.name);
-        QStringList expected = ovstColumns;
-        for (qsizetype i = 1; i < kSelectList.size(); ++i)
-            expected.append(kSelectList.at(i).first);
-        QCOMPARE(names, expected);
-    }
-
-    void lists_data()
+    void search_data()
     {
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
         QTest::addColumn<bool>("epFilter");
         QTest::addColumn<QStringList>("vns");
-        const QDate day(2025, 11, 3);
-        const QStringList ticked{"681103075510", "681103080001", "681103081002", "681103091008", "681103092009"};
         const QStringList unticked{"681103075510", "681103080001", "681103080001", "681103081002",
                                    "681103085006", "681103090007", "681103091008", "681103092009"};
         const QStringList earlier{"680930080001", "680930080502", "681001090003", "681102235912"};
-        QTest::newRow("ticked") << day << day << true << ticked;
-        QTest::newRow("unticked") << day << day << false << unticked;
-        QTest::newRow("three days") << day.addDays(-1) << day.addDays(1) << true
-                                    << QStringList{"681102235912"} + ticked + QStringList{"681104000013"};
-        QTest::newRow("first after second") << day.addDays(1) << day << false << QStringList();
-        QTest::newRow("first cleared, unticked") << QDate() << day << false << earlier + unticked;
         QStringList earlierTicked = earlier;
         earlierTicked.removeOne(QStringLiteral("681001090003"));
-        QTest::newRow("first cleared, ticked") << QDate() << day << true << earlierTicked + ticked;
-        QTest::newRow("last cleared") << day << QDate() << false << QStringList();
+        QTest::newRow("ticked") << kDay << kDay << true << kTicked;
+        QTest::newRow("unticked") << kDay << kDay << false << unticked;
+        QTest::newRow("three days") << kDay.addDays(-1) << kDay.addDays(1) << true
+                                    << QStringList{"681102235912"} + kTicked + QStringList{"681104000013"};
+        QTest::newRow("first after second") << kDay.addDays(1) << kDay << false << QStringList();
+        QTest::newRow("first cleared, unticked") << QDate() << kDay << false << earlier + unticked;
+        QTest::newRow("first cleared, ticked") << QDate() << kDay << true << earlierTicked + kTicked;
+        QTest::newRow("last cleared") << kDay << QDate() << false << QStringList();
         QTest::newRow("no visits") << QDate(2025, 11, 5) << QDate(2025, 12, 31) << false << QStringList();
     }
 
-    void lists()
+    void search()
     {
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         QFETCH(bool, epFilter);
         QFETCH(QStringList, vns);
-        QCOMPARE(columnOf(search(first, last, epFilter), QStringLiteral("vn")), vns);
+        Tcheck_nhso_end_point_f& w = window(*m_fixture, first, last, epFilter);
+        w.cxButton3->click();
+        QCOMPARE(MessageBox::shownTexts(), QStringList());
+        QCOMPARE(w.fhospitalcode, QStringLiteral("10669"));
+        QVERIFY(w.ovst_cds->active());
+        QVERIFY(w.ovst_cds->readOnly());
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("vn")), vns);
+        QCOMPARE(timersOn(w), vns.isEmpty() ? QStringLiteral("Timer_close") : QStringLiteral("Timer_begin"));
+        QCOMPARE(w.cxGrid1Footer->text(), QString::number(vns.size()));
     }
 
-    void checkIncome()
+    void resultColumns()
     {
-        const DataPacket packet = search(QDate(2025, 11, 3), QDate(2025, 11, 3), true);
-        QCOMPARE(columnOf(packet, QStringLiteral("vn")),
-                 (QStringList{"681103075510", "681103080001", "681103081002", "681103091008", "681103092009"}));
+        Tcheck_nhso_end_point_f& w = window(*m_fixture, kDay, kDay, true);
+        w.cxButton3Click();
+        const QStringList ovstColumns = m_fixture->column(QStringLiteral(
+            "select column_name from information_schema.columns where table_schema=database() and table_name='ovst' "
+            "order by ordinal_position"));
+        QStringList names;
+        for (const FieldDef& field : w.ovst_cds->fields())
+            names.append(field.name);
+        QStringList expected = ovstColumns;
+        for (qsizetype i = 1; i < kSelectList.size(); ++i)
+            expected.append(kSelectList.at(i).first);
+        QCOMPARE(names, expected);
+
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("vn")), kTicked);
         // No items at all also gives "False": a null sum equals nothing.
-        QCOMPARE(columnOf(packet, QStringLiteral("check_income")), (QStringList{"False", "False", "OK", "False", "False"}));
-        QCOMPARE(columnOf(packet, QStringLiteral("pname")).at(2), QString::fromUtf8("นางบุญมี ทองดี"));
-        QCOMPARE(columnOf(packet, QStringLiteral("cid")).at(2), QStringLiteral("1234567890"));
-        QCOMPARE(columnOf(packet, QStringLiteral("did_check")).at(2), QStringLiteral("{00000000-0000-0000-0000-00000000a102}"));
-        QCOMPARE(columnOf(packet, QStringLiteral("hhc_send_status")),
-                 (QStringList{"N", "N", "N", "N", "Y"}));
-        QCOMPARE(columnOf(packet, QStringLiteral("regdate3")).at(4), QStringLiteral("2025-11-05"));
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("check_income")),
+                 (QStringList{"False", "False", "OK", "False", "False"}));
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("cid")).at(2), QStringLiteral("1234567890"));
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("did_check")).at(2),
+                 QStringLiteral("{00000000-0000-0000-0000-00000000a102}"));
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("hhc_send_status")), (QStringList{"N", "N", "N", "N", "Y"}));
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("regdate3")).at(4), QStringLiteral("2025-11-05"));
+    }
+
+    void gridShowsTheList()
+    {
+        Tcheck_nhso_end_point_f& w = window(*m_fixture, kDay, kDay, true);
+        w.cxButton3Click();
+        // One admission among the five: the footer counts rows, not admission numbers.
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("an")), (QStringList{"", "", "", "", "681103001"}));
+        QCOMPARE(w.cxGrid1Footer->text(), QStringLiteral("5"));
+        QCOMPARE(gridColumn(w, 0), (QStringList{"1", "2", "3", "4", "5"}));
+        const QStringList names{QString::fromUtf8("นายชาติชาย กล้าหาญ"), QString::fromUtf8("นายสมศักดิ์ มั่นคง"),
+                                QString::fromUtf8("นางบุญมี ทองดี"), QString::fromUtf8("ด.ช.ก้อง ฟ้าใส"),
+                                QString::fromUtf8("นายชาติชาย กล้าหาญ")};
+        QCOMPARE(gridColumn(w, 2), names);
+        QCOMPARE(gridColumn(w, 7), (QStringList{"3100100000108", "3100100000101", "1234567890", "3100100000107",
+                                                "3100100000108"}));
+
+        // Sorted by name, each visit keeps the number of its place in the list as loaded.
+        w.cxGrid1->sortByColumn(2, Qt::AscendingOrder);
+        const QStringList numbers = gridColumn(w, 0);
+        const QStringList sortedNames = gridColumn(w, 2);
+        QCOMPARE(numbers.size(), 5);
+        QVERIFY(numbers != (QStringList{"1", "2", "3", "4", "5"}));
+        for (int row = 0; row < numbers.size(); ++row)
+            QCOMPARE(sortedNames.at(row), names.at(numbers.at(row).toInt() - 1));
+        QCOMPARE(w.cxGrid1Footer->text(), QStringLiteral("5"));
+    }
+
+    void emptyOpdconfigStillLists()
+    {
+        TestDatabase db(QStringLiteral("visitsearch"), {TestDatabase::fixturePath(QStringLiteral("visit_search.sql"))});
+        db.exec(QStringLiteral("delete from opdconfig"));
+        Tcheck_nhso_end_point_f& w = window(db, kDay, kDay, true);
+        w.fhospitalcode = QStringLiteral("10669");
+        w.cxButton3Click();
+        QCOMPARE(w.fhospitalcode, QString());
+        QCOMPARE(columnOf(*w.ovst_cds, QStringLiteral("vn")), kTicked);
+        QCOMPARE(timersOn(w), QStringLiteral("Timer_begin"));
+    }
+
+    void timerAlreadyOnKeepsRunning()
+    {
+        Tcheck_nhso_end_point_f& w = window(*m_fixture, kDay, kDay, true);
+        w.Timer_begin->start();
+        QTRY_VERIFY(w.Timer_begin->remainingTime() < 800);
+        const int before = w.Timer_begin->remainingTime();
+        w.cxButton3Click();
+        QVERIFY(w.Timer_begin->isActive());
+        QVERIFY2(w.Timer_begin->remainingTime() <= before, qPrintable(QString::number(w.Timer_begin->remainingTime())));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("hospitalCode");
+        QTest::addColumn<bool>("listOpen");
+        // The statement fails: the list stays closed. The hospital code fails: nothing changes.
+        QTest::newRow("statement") << "visit_pttype" << "10669" << false;
+        QTest::newRow("hospital code") << "opdconfig" << "previous" << true;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, drop);
+        QFETCH(QString, hospitalCode);
+        QFETCH(bool, listOpen);
+        TestDatabase db(QStringLiteral("visitsearch"), {TestDatabase::fixturePath(QStringLiteral("visit_search.sql"))});
+        Tcheck_nhso_end_point_f& w = window(db, kDay, kDay, true);
+        w.cxButton3Click();
+        QCOMPARE(w.ovst_cds->recordCount(), 5);
+        w.Timer_begin->stop();
+        w.fhospitalcode = QStringLiteral("previous");
+
+        db.exec(QStringLiteral("drop table ") + drop);
+        w.cxButton3->click();
+        QCOMPARE(MessageBox::shownTexts(),
+                 QStringList{QStringLiteral("Table '%1.%2' doesn't exist.").arg(db.name(), drop)});
+        QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Stop);
+        QCOMPARE(w.fhospitalcode, hospitalCode);
+        QCOMPARE(w.ovst_cds->active(), listOpen);
+        QCOMPARE(w.ovst_cds->recordCount(), listOpen ? 5 : 0);
+        QCOMPARE(w.cxGrid1Footer->text(), listOpen ? QStringLiteral("5") : QStringLiteral("0"));
+        QCOMPARE(timersOn(w), QString());
     }
 };
 
-QTEST_GUILESS_MAIN(TestVisitSearch)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TestVisitSearch test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_visitsearch.moc"
