@@ -176,8 +176,8 @@ private slots:
         visit.post();
         const int before = selectsSent();
         QCOMPARE(ApplyDeltaBySQL(visit.delta(), select), 0);
-        // One SELECT learns the key; a second attempt would run the statement's own SELECT too.
-        QCOMPARE(selectsSent() - before, 1);
+        // SHOW KEYS learns the key; a second attempt would run the statement's own SELECT.
+        QCOMPARE(selectsSent() - before, 0);
         QCOMPARE(m_db->value(QStringLiteral("select concat(auth_code, ' ', auth_datetime) from visit_pttype "
                                             "where vn='680930080001'")),
                  QStringLiteral("EP777 2025-09-30 08:15:00"));
@@ -235,7 +235,7 @@ private slots:
         notes.post();
         const int before = selectsSent();
         QCOMPARE(ApplyDeltaBySQL(notes.delta(), select), 0);
-        QCOMPARE(selectsSent() - before, 2);
+        QCOMPARE(selectsSent() - before, 1);
         QCOMPARE(m_db->column(QStringLiteral("select note from visit_note order by note")),
                  (QStringList{"changed", "twin", "twin"}));
     }

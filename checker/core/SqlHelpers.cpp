@@ -179,22 +179,16 @@ std::optional<TableName> tableOfSelect(const QString& sql)
     return std::nullopt;
 }
 
+// The primary key's columns in key order. SHOW KEYS asks the table alone, one round trip, where
+// information_schema would be a prepared statement over the whole schema's columns.
 QStringList keyColumns(const QSqlDatabase& db, const TableName& table)
 {
-    QString sql = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_NAME = ? "
-                                 "AND COLUMN_KEY = 'PRI' AND TABLE_SCHEMA = ");
-    QVariantList params{table.name};
-    if (table.schema.isEmpty()) {
-        sql += QStringLiteral("DATABASE()");
-    } else {
-        sql += QStringLiteral("?");
-        params.append(table.schema);
-    }
-    sql += QStringLiteral(" ORDER BY ORDINAL_POSITION");
-    QSqlQuery query = runStatement(db, sql, params);
+    QSqlQuery query = runStatement(
+        db, QStringLiteral("SHOW KEYS FROM ") + table.quoted() + QStringLiteral(" WHERE Key_name = 'PRIMARY'"), {});
+    const int column = query.record().indexOf(QStringLiteral("Column_name"));
     QStringList keys;
     while (query.next())
-        keys.append(query.value(0).toString());
+        keys.append(query.value(column).toString());
     return keys;
 }
 
@@ -259,18 +253,20 @@ qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QLis
 }
 
 // One attempt over the changes named by `which`, in one transaction committed whatever failed.
-// Each change runs inside a savepoint, so a statement that touched several rows can be undone.
-// Gives the changes that failed.
+// Each change runs inside a savepoint, so a statement that touched several rows can be undone;
+// a lone change needs none, as undoing it is undoing the transaction. Gives the changes that failed.
 template <typename Write>
 QList<int> attempt(QSqlDatabase db, const QList<int>& which, Write&& write)
 {
     static const QString savepoint = QStringLiteral("pelarin_change");
+    const bool savepoints = which.size() > 1;
     if (!db.transaction())
         throw EDatabaseError(UniConnection::errorText(db.lastError()));
     QList<int> failed;
     try {
         for (const int index : which) {
-            runStatement(db, QStringLiteral("SAVEPOINT ") + savepoint, {});
+            if (savepoints)
+                runStatement(db, QStringLiteral("SAVEPOINT ") + savepoint, {});
             bool written = false;
             try {
                 written = write(index);
@@ -278,13 +274,16 @@ QList<int> attempt(QSqlDatabase db, const QList<int>& which, Write&& write)
                 written = false;
             }
             if (written) {
-                runStatement(db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
+                if (savepoints)
+                    runStatement(db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
             } else {
-                runStatement(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {});
+                if (savepoints)
+                    runStatement(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {});
                 failed.append(index);
             }
         }
-        if (!db.commit())
+        const bool done = savepoints || failed.isEmpty() ? db.commit() : db.rollback();
+        if (!done)
             throw EDatabaseError(UniConnection::errorText(db.lastError()));
     } catch (...) {
         db.rollback();
