@@ -10,6 +10,7 @@
 #include "MessageBox.h"
 #include "MessageSink.h"
 #include "NullableDateEdit.h"
+#include "StatusLogQueue.h"
 #include "UniConnection.h"
 #include "VisitEndpointCheck.h"
 #include "VisitGridModel.h"
@@ -190,9 +191,7 @@ Tcheck_nhso_end_point_f::Tcheck_nhso_end_point_f(QWidget* parent)
     LoginTimer = makeTimer(this, QStringLiteral("LoginTimer"), 100);
     Timer_begin = makeTimer(this, QStringLiteral("Timer_begin"), 1000);
     Timer_close = makeTimer(this, QStringLiteral("Timer_close"), 1000);
-    m_logFlush = makeTimer(this, QStringLiteral("m_logFlush"), 100);
-    m_logFlush->setSingleShot(true);
-    connect(m_logFlush, &QTimer::timeout, this, &Tcheck_nhso_end_point_f::flushLog);
+    m_log = new StatusLogQueue(cxMemo1, this);
     m_visitCheck = std::make_unique<VisitEndpointCheck>([this](const QString& line) { queueLog(line); });
 
     connect(LoginTimer, &QTimer::timeout, this, [this] { handle([this] { LoginTimerTimer(); }); });
@@ -372,24 +371,17 @@ QString Tcheck_nhso_end_point_f::cxGrid1DBTableView1Column1GetDataText(int recor
 
 void Tcheck_nhso_end_point_f::appendLog(const QString& line)
 {
-    flushLog();
-    cxMemo1->appendPlainText(line);
+    m_log->append(line);
 }
 
 void Tcheck_nhso_end_point_f::queueLog(const QString& line)
 {
-    m_logQueue.append(line);
-    if (!m_logFlush->isActive())
-        m_logFlush->start();
+    m_log->queue(line);
 }
 
 void Tcheck_nhso_end_point_f::flushLog()
 {
-    m_logFlush->stop();
-    if (m_logQueue.isEmpty())
-        return;
-    cxMemo1->appendPlainText(m_logQueue.join(QLatin1Char('\n')));
-    m_logQueue.clear();
+    m_log->flush();
 }
 
 bool Tcheck_nhso_end_point_f::refusedWhileChecking(const QString& what)

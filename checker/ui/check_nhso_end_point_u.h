@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 class ClientDataSet;
@@ -21,6 +20,7 @@ class QSortFilterProxyModel;
 class QStatusBar;
 class QTableView;
 class QTimer;
+class StatusLogQueue;
 class VisitEndpointCheck;
 class VisitGridModel;
 
@@ -58,8 +58,7 @@ public:
 
     // Adds one line at the end of the status log, after the lines still queued.
     void appendLog(const QString& line);
-    // Queues a line for the status log; the queue reaches the memo within a tenth of a second,
-    // in one piece, so a long run does not spend its time scrolling and repainting the memo.
+    // Queues a line for the status log; it reaches the memo within a tenth of a second.
     void queueLog(const QString& line);
     void flushLog();
     // Text of a status bar panel, 1 to 4.
@@ -138,8 +137,7 @@ private:
     bool m_checkLoopRunning = false;
     bool m_settingsOpen = false;
     int m_gridFollowSuspended = 0;
-    QStringList m_logQueue;
-    QTimer* m_logFlush;
+    StatusLogQueue* m_log;
     std::unique_ptr<VisitEndpointCheck> m_visitCheck;
 
     // The window's position and the filter box, kept in "Halvery_FORM.ini". The keeper restores

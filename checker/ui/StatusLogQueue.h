@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QTimer;
+
+// The status log's writer. Lines appended one by one each cost the memo a scroll and, at the next
+// event pass, a repaint; a run of thousands of visits would spend its time there. Queued lines
+// reach the memo within a tenth of a second in one piece instead, and a few lines share one text
+// block, shown as lines of their own, so a log of many thousand lines stays small.
+class StatusLogQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int FlushIntervalMs = 100;
+    static constexpr int LinesPerBlock = 32;
+
+    explicit StatusLogQueue(QPlainTextEdit* memo, QObject* parent = nullptr);
+
+    // Adds the line now, after whatever is queued.
+    void append(const QString& line);
+    // Queues the line; a line may hold line breaks of its own (CR LF, CR or LF).
+    void queue(const QString& line);
+    void flush();
+
+private:
+    QPlainTextEdit* m_memo;
+    QTimer* m_timer;
+    QStringList m_pending;
+};
