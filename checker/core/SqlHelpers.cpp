@@ -254,10 +254,21 @@ qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QLis
 
 // One attempt over the changes named by `which`, in one transaction committed whatever failed.
 // Each change runs inside a savepoint, so a statement that touched several rows can be undone;
-// a lone change needs none, as undoing it is undoing the transaction. Gives the changes that failed.
+// a lone change needs none, as undoing it is undoing the transaction. A lone change found by its
+// key touches one row at most and its statement is atomic alone, so it runs without a transaction.
+// Gives the changes that failed.
 template <typename Write>
-QList<int> attempt(QSqlDatabase db, const QList<int>& which, Write&& write)
+QList<int> attempt(QSqlDatabase db, const QList<int>& which, bool byKey, Write&& write)
 {
+    if (byKey && which.size() == 1) {
+        bool written = false;
+        try {
+            written = write(which.first());
+        } catch (const EDatabaseError&) {
+            written = false;
+        }
+        return written ? QList<int>() : which;
+    }
     static const QString savepoint = QStringLiteral("pelarin_change");
     const bool savepoints = which.size() > 1;
     if (!db.transaction())
@@ -344,7 +355,7 @@ qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVari
         all.append(i);
 
     ProcessMessages();
-    QList<int> failed = attempt(db, all, [&](int index) {
+    QList<int> failed = attempt(db, all, true, [&](int index) {
         const RowChange& change = delta.changes.at(index);
         if (!table || (!keyKnown && change.kind != RowChange::Kind::Inserted))
             return false;
@@ -376,7 +387,7 @@ qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVari
         }
         return false;
     };
-    failed = attempt(db, failed, [&](int index) {
+    failed = attempt(db, failed, false, [&](int index) {
         const RowChange& change = delta.changes.at(index);
         if (!table)
             return false;
