@@ -7,15 +7,16 @@ class QPlainTextEdit;
 class QTimer;
 
 // The status log's writer. Lines appended one by one each cost the memo a scroll and, at the next
-// event pass, a repaint; a run of thousands of visits would spend its time there. Queued lines
-// reach the memo within a tenth of a second in one piece instead, and a few lines share one text
-// block, shown as lines of their own, so a log of many thousand lines stays small.
+// event pass, a repaint; a run of thousands of visits would spend its time there, and every append
+// leaves the memo's document a little larger. Queued lines reach the memo within a quarter of a
+// second in one piece instead, and a few lines share one text block, shown as lines of their own,
+// so a log of several hundred thousand lines stays small.
 class StatusLogQueue : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int FlushIntervalMs = 100;
+    static constexpr int FlushIntervalMs = 250;
     static constexpr int LinesPerBlock = 32;
 
     explicit StatusLogQueue(QPlainTextEdit* memo, QObject* parent = nullptr);

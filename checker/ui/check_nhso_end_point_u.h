@@ -58,7 +58,7 @@ public:
 
     // Adds one line at the end of the status log, after the lines still queued.
     void appendLog(const QString& line);
-    // Queues a line for the status log; it reaches the memo within a tenth of a second.
+    // Queues a line for the status log; it reaches the memo within a quarter of a second.
     void queueLog(const QString& line);
     void flushLog();
     // Text of a status bar panel, 1 to 4.
