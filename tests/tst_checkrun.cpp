@@ -121,14 +121,19 @@ private slots:
         m_db->exec(QStringLiteral("delete from sys_var"));
         loadVisits();
         bool gridEnabledInTheBox = true;
-        MessageBox::setHook([&](const MessageBox::Shown&) { gridEnabledInTheBox = m_window->cxGrid1->isEnabled(); });
+        // The box is the loop's own: a check timer that fires while it is open starts nothing.
+        MessageBox::setHook([&](const MessageBox::Shown&) {
+            gridEnabledInTheBox = m_window->cxGrid1->isEnabled();
+            m_window->Timer_begin->start(0);
+            QTRY_VERIFY(!m_window->Timer_begin->isActive());
+        });
         m_window->Timer_begin->start();
         QTRY_COMPARE(MessageBox::shownTexts(), QStringList{QStringLiteral("invalid Token for Authen (Authen_Token) !")});
         QVERIFY(!gridEnabledInTheBox);
         QVERIFY(m_window->cxGrid1->isEnabled());
         QVERIFY(!anyTimerOn());
         QVERIFY(m_standin->requests().isEmpty());
-        QCOMPARE(logLines(), QStringList{QString()});
+        QCOMPARE(logLines(), QStringList{QStringLiteral("check-authen-status") + Busy});
     }
 
     // The error box comes after the grid is back; the later visits get no check and the

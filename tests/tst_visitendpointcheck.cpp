@@ -283,7 +283,7 @@ private slots:
     }
 
     // A request that fails on the way is logged as this visit's failure, after a 200 answer too,
-    // and the loop goes on with the next visit.
+    // and the loop goes on with the next visit; a citizen id of twelve characters leaves no line.
     void transportFailureInTheLoop()
     {
         const QString dropped = QStringLiteral("1100100000002");
@@ -300,6 +300,7 @@ private slots:
                                    FieldDef{QStringLiteral("vn"), QMetaType(QMetaType::QString)},
                                    FieldDef{QStringLiteral("vstdate"), QMetaType(QMetaType::QDate)}},
                                   {Cid, Vn, QDate(2025, 9, 30), dropped, QStringLiteral("680930080502"),
+                                   QDate(2025, 9, 30), QStringLiteral("110010000000"), QStringLiteral("680930080504"),
                                    QDate(2025, 9, 30), third, QStringLiteral("680930080503"), QDate(2025, 9, 30)}));
         QString fcid, fvn, fvstdate, token;
         const CheckLoopEnd end = RunCheckLoop(visits, CheckLoopFields{fcid, fvn, fvstdate, token},
@@ -315,8 +316,11 @@ private slots:
         QVERIFY2(m_log.at(7).size() > Dots.size() && m_log.at(7).startsWith(Dots), qPrintable(m_log.at(7)));
         QCOMPARE(m_log.at(8), Dots);
         QCOMPARE(m_log.at(9), QStringLiteral("200") + Dots + third);
-        // The network layer may send the dropped request a second time on a fresh connection.
+        // The network layer may send the dropped request a second time on a fresh connection; the
+        // twelve-character id is never asked about.
         QCOMPARE(m_standin->requests().last().queryItems().first().second, third);
+        for (const NhsoStandinRequest& request : m_standin->requests())
+            QVERIFY(request.queryItems().first().second.size() == 13);
     }
 };
 
