@@ -6,6 +6,7 @@
 // less the one-second closing timer; it so includes the program's own teardown and is an upper
 // bound of the loop itself.
 
+#include "NhsoClient.h"
 #include "NhsoStandin.h"
 #include "PelarinInstall.h"
 #include "TestDatabase.h"
@@ -15,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
@@ -130,6 +132,30 @@ Run measure(int visits, int delayMs)
     return run;
 }
 
+// The same requests through the checker's NHSO client alone, without database or window: what the
+// stand-in, the network and the client's threads cost whatever the checker does around them.
+double requestFloorMs(int delayMs, int requests)
+{
+    NhsoStandin standin(NhsoStandin::Transport::Https);
+    standin.setDefaultAnswer(NhsoStandinAnswer::json(200, acceptedAnswer()));
+    standin.setDelay(delayMs);
+    if (!standin.start())
+        throw std::runtime_error(standin.errorString().toStdString());
+    qputenv("PELARIN_NHSO_CA", NhsoStandin::tlsFixture(QStringLiteral("ca.pem")).toLocal8Bit());
+    NhsoClient client;
+    qunsetenv("PELARIN_NHSO_CA");
+    client.setBaseUrl(standin.baseUrl());
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    client.checkAuthenStatus(QStringLiteral("3000000000000"), date, QStringLiteral("token"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < requests; ++i) {
+        if (client.checkAuthenStatus(QStringLiteral("3000000000000"), date, QStringLiteral("token")).statusCode != 200)
+            throw std::runtime_error("the stand-in did not answer");
+    }
+    return double(clock.nsecsElapsed()) / 1e6 / requests;
+}
+
 void print(const QString& line)
 {
     std::printf("%s\n", qPrintable(line));
@@ -200,6 +226,16 @@ int main(int argc, char* argv[])
         }
 
         print(QString());
+        QHash<int, double> floors;
+        for (const int delay : delays) {
+            floors[delay] = requestFloorMs(delay, 500);
+            print(QStringLiteral("request floor at %1 ms (500 requests through the NHSO client alone, no database, "
+                                 "no window): %2 ms per request, %3 ms over the delay")
+                      .arg(delay)
+                      .arg(floors[delay], 0, 'f', 3)
+                      .arg(floors[delay] - delay, 0, 'f', 3));
+        }
+        print(QString());
         const auto find = [&](int visits, int delay) -> const Run* {
             for (const Run& run : runs) {
                 if (run.visits == visits && run.delayMs == delay)
@@ -212,20 +248,24 @@ int main(int argc, char* argv[])
             if (!run)
                 continue;
             const double cost = run->loopMs / visits;
-            print(QStringLiteral("own cost per visit at delay 0, %1 visits: %2 ms (target at most 2 ms): %3")
+            print(QStringLiteral("own cost per visit at delay 0, %1 visits: %2 ms (target at most 2 ms): %3; "
+                                 "%4 ms beyond the request floor")
                       .arg(visits)
                       .arg(cost, 0, 'f', 3)
-                      .arg(verdict(cost <= 2.0)));
+                      .arg(verdict(cost <= 2.0))
+                      .arg(cost - floors.value(0), 0, 'f', 3));
         }
         for (const int visits : sizes) {
             const Run* run = find(visits, 20);
             if (!run)
                 continue;
             const double ratio = run->loopMs / (visits * 20.0);
-            print(QStringLiteral("check loop at 20 ms, %1 visits: %2 of the limit (target within 10%): %3")
+            print(QStringLiteral("check loop at 20 ms, %1 visits: %2 of the limit (target within 10%): %3; the "
+                                 "request floor alone is %4 of it")
                       .arg(visits)
                       .arg(ratio, 0, 'f', 3)
-                      .arg(verdict(ratio <= 1.10)));
+                      .arg(verdict(ratio <= 1.10))
+                      .arg(floors.value(20) / 20.0, 0, 'f', 3));
         }
         for (const int delay : delays) {
             const Run* large = find(10000, delay);
