@@ -1,0 +1,255 @@
+#include "NhsoAnswer.h"
+
+#include "Errors.h"
+
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Deeper answers are taken as not JSON, so that writing them out cannot exhaust the stack.
+constexpr int MaxDepth = 1024;
+
+bool parseJson(const char* first, const char* last, Json& out)
+{
+    bool tooDeep = false;
+    const Json::parser_callback_t watchDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > MaxDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    out = Json::parse(first, last, watchDepth, false);
+    return !out.is_discarded() && !tooDeep;
+}
+
+void appendEscaped(std::string& out, const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendCompact(std::string& out, const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendEscaped(out, it.key());
+            out += ':';
+            appendCompact(out, it.value());
+        }
+        out += '}';
+        break;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& item : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendCompact(out, item);
+        }
+        out += ']';
+        break;
+    }
+    case Json::value_t::string:
+        appendEscaped(out, value.get_ref<const std::string&>());
+        break;
+    default:
+        out += value.dump();
+    }
+}
+
+// Empty objects and arrays stay on their line as "{}" and "[]".
+void appendIndented(std::string& out, const Json& value, const std::string& indent)
+{
+    if (!value.is_structured() || value.empty()) {
+        appendCompact(out, value);
+        return;
+    }
+    const std::string inner = indent + "    ";
+    const bool object = value.is_object();
+    out += object ? "{\r\n" : "[\r\n";
+    std::size_t left = value.size();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        out += inner;
+        if (object) {
+            appendEscaped(out, it.key());
+            out += ": ";
+        }
+        appendIndented(out, it.value(), inner);
+        if (--left > 0)
+            out += ',';
+        out += "\r\n";
+    }
+    out += indent;
+    out += object ? '}' : ']';
+}
+
+QString memberText(const Json& object, const QString& name)
+{
+    if (object.is_object()) {
+        const auto it = object.find(name.toStdString());
+        if (it != object.end())
+            return jsonValueText(*it);
+    }
+    throw EJSONException(QStringLiteral("Value '%1' not found").arg(name));
+}
+
+} // namespace
+
+QString compactJsonText(const Json& value)
+{
+    std::string out;
+    appendCompact(out, value);
+    return QString::fromStdString(out);
+}
+
+QString indentedJsonText(const Json& value)
+{
+    std::string out;
+    appendIndented(out, value, {});
+    return QString::fromStdString(out);
+}
+
+QString jsonValueText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    return compactJsonText(value);
+}
+
+void NhsoAnswer::load(const QByteArray& body)
+{
+    close();
+    Json parsed;
+    if (!parseJson(body.constData(), body.constData() + body.size(), parsed) || !parsed.is_object())
+        return;
+    m_json = std::move(parsed);
+    for (auto it = m_json.begin(); it != m_json.end(); ++it) {
+        const Json& value = it.value();
+        QString text;
+        if (value.is_boolean())
+            text = value.get<bool>() ? QStringLiteral("T") : QStringLiteral("F");
+        else if (!value.is_null())
+            text = jsonValueText(value);
+        m_names << QString::fromStdString(it.key());
+        m_texts << text.left(FieldSize);
+    }
+    m_open = true;
+}
+
+void NhsoAnswer::close()
+{
+    m_open = false;
+    m_json = Json();
+    m_names.clear();
+    m_texts.clear();
+}
+
+QStringList NhsoAnswer::fieldNames() const
+{
+    requireOpen();
+    return m_names;
+}
+
+QString NhsoAnswer::fieldByName(const QString& name) const
+{
+    requireOpen();
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return m_texts[i];
+    }
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+bool NhsoAnswer::hasField(const QString& name) const
+{
+    return m_open && m_names.contains(name, Qt::CaseInsensitive);
+}
+
+const Json& NhsoAnswer::json() const
+{
+    requireOpen();
+    return m_json;
+}
+
+QString NhsoAnswer::indentedText() const
+{
+    requireOpen();
+    return indentedJsonText(m_json);
+}
+
+const Json& NhsoAnswer::memberByName(const QString& name) const
+{
+    requireOpen();
+    for (auto it = m_json.begin(); it != m_json.end(); ++it) {
+        if (QString::fromStdString(it.key()).compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+void NhsoAnswer::requireOpen() const
+{
+    if (!m_open)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+QString GetJSONText(const QString& text, const QString& name)
+{
+    const QByteArray utf8 = text.toUtf8();
+    Json parsed;
+    if (!parseJson(utf8.constData(), utf8.constData() + utf8.size(), parsed))
+        throw EJSONException(QStringLiteral("Value '%1' not found").arg(name));
+    return memberText(parsed, name);
+}
+
+ServiceHistoryEntry readFirstServiceHistory(const NhsoAnswer& answer)
+{
+    const Json& histories = answer.memberByName(QStringLiteral("serviceHistories"));
+    if (!histories.is_array() || histories.empty())
+        return {};
+    const Json& entry = histories.front();
+    if (!entry.is_object() || entry.empty())
+        return {};
+    const Json& opening = entry.begin().value();
+    if (!opening.is_object() || opening.empty())
+        return {};
+
+    ServiceHistoryEntry result;
+    result.hospitalCode = jsonValueText(opening.begin().value());
+    result.entryText = compactJsonText(entry);
+    result.severalEntries = histories.size() > 1;
+    result.serviceDateTime = memberText(entry, QStringLiteral("serviceDateTime"));
+    result.claimCode = memberText(entry, QStringLiteral("claimCode"));
+    result.found = true;
+    return result;
+}

@@ -1,0 +1,155 @@
+#include "NhsoClient.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QStringDecoder>
+#include <QUrl>
+#include <algorithm>
+#include <future>
+#include <memory>
+
+namespace {
+
+QString percentEncoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString decodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    const qsizetype at = contentType.toLower().indexOf("charset=");
+    if (at >= 0) {
+        QByteArray name = contentType.mid(at + 8);
+        name = name.left(name.indexOf(';')).trimmed().replace('"', "");
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+NhsoResponse failedRequest(const QString& errorText)
+{
+    NhsoResponse failed;
+    failed.transportError = true;
+    failed.errorText = errorText;
+    return failed;
+}
+
+// Errors below 200 are the network's and the proxy's; the rest describe an HTTP answer.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+QString NhsoClient::defaultBaseUrl()
+{
+    return QStringLiteral("https://authenucws.nhso.go.th");
+}
+
+QString NhsoClient::resource(const QString& personalId, const QString& serviceDate)
+{
+    return QStringLiteral("/authencodestatus/api/check-authen-status?personalId=") + percentEncoded(personalId)
+        + QStringLiteral("&serviceDate=") + percentEncoded(serviceDate);
+}
+
+NhsoClient::NhsoClient()
+    : m_baseUrl(qEnvironmentVariable("PELARIN_NHSO_URL"))
+    , m_ssl(QSslConfiguration::defaultConfiguration())
+{
+    if (m_baseUrl.isEmpty())
+        m_baseUrl = defaultBaseUrl();
+    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+
+    const QString caFile = qEnvironmentVariable("PELARIN_NHSO_CA");
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> extra =
+            QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        if (extra.isEmpty())
+            m_setupError = QStringLiteral("No CA certificate could be read from %1").arg(caFile);
+        else
+            m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    }
+
+    m_thread.setObjectName(QStringLiteral("NhsoClient"));
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+NhsoClient::~NhsoClient()
+{
+    QMetaObject::invokeMethod(m_context, [this] {
+        delete m_network;
+        m_network = nullptr;
+    }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_context;
+}
+
+QString NhsoClient::requestUrl(const QString& personalId, const QString& serviceDate) const
+{
+    QString base = m_baseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + resource(personalId, serviceDate) + QStringLiteral("&dataset=tchbm-ycgidt&pid=");
+}
+
+NhsoResponse NhsoClient::checkAuthenStatus(const QString& personalId, const QString& serviceDate,
+                                           const QString& token)
+{
+    if (!m_setupError.isEmpty())
+        return failedRequest(m_setupError);
+    // A line break would end the header early and pass the rest off as headers of their own.
+    if (std::any_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return failedRequest(QStringLiteral("The NHSO token holds a control character; the request was not sent"));
+
+    QNetworkRequest request(QUrl(requestUrl(personalId, serviceDate)));
+    request.setRawHeader("Authorization", QStringLiteral("Bearer ").append(token).toUtf8());
+    request.setRawHeader("Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,");
+    request.setRawHeader("Accept-Charset", "UTF-8, *;q=0.8");
+    request.setTransferTimeout(m_timeoutMs);
+    request.setSslConfiguration(m_ssl);
+    // The bearer token must not follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    auto done = std::make_shared<std::promise<NhsoResponse>>();
+    std::future<NhsoResponse> result = done->get_future();
+    QMetaObject::invokeMethod(m_context, [this, request, done] {
+        if (!m_network)
+            m_network = new QNetworkAccessManager;
+        QNetworkReply* reply = m_network->get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done] {
+            done->set_value(readReply(reply));
+            reply->deleteLater();
+        });
+    }, Qt::QueuedConnection);
+    return result.get();
+}
+
+NhsoResponse NhsoClient::readReply(QNetworkReply* reply) const
+{
+    NhsoResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportError(reply->error())) {
+        // The transfer time-out is the only thing that cancels a reply here.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return failedRequest(
+                QStringLiteral("No answer from %1 within %2 ms").arg(reply->url().host()).arg(m_timeoutMs));
+        return failedRequest(reply->errorString());
+    }
+    response.statusCode = status.toInt();
+    response.reasonPhrase =
+        QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    response.body = reply->readAll();
+    response.bodyText = decodeBody(response.body, reply->rawHeader("Content-Type"));
+    return response;
+}

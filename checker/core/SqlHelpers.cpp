@@ -1,0 +1,389 @@
+#include "SqlHelpers.h"
+
+#include "Application.h"
+#include "DSDMu.h"
+#include "Errors.h"
+#include "SqlText.h"
+#include "UniConnection.h"
+
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <optional>
+
+QRecursiveMutex StatementLock;
+
+namespace {
+
+// Column types the MySQL client reports for TEXT and BLOB columns of every size.
+constexpr int mysqlTinyBlob = 249;
+constexpr int mysqlLongBlob = 252;
+
+QSqlDatabase workingDatabase()
+{
+    if (!DSDM)
+        throw EDatabaseError(QStringLiteral("The data module does not exist"));
+    DSDM->DSDBConnection->open();
+    return DSDM->DSDBConnection->sqlDatabase();
+}
+
+QSqlQuery runStatement(const QSqlDatabase& db, const QString& text, const QVariantList& params)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = query.exec(text);
+    } else {
+        ok = query.prepare(text);
+        if (ok) {
+            for (const QVariant& value : params)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        throw EDatabaseError(UniConnection::errorText(query.lastError()));
+    return query;
+}
+
+DataPacket readPacket(QSqlQuery& query)
+{
+    if (!query.isSelect())
+        return DataPacket({}, {});
+    const QSqlRecord record = query.record();
+    const int width = record.count();
+    QList<FieldDef> fields;
+    fields.reserve(width);
+    for (int i = 0; i < width; ++i) {
+        const QSqlField field = record.field(i);
+        const int typeId = field.typeID();
+        fields.append(FieldDef{field.name(), field.metaType(), int(field.length()),
+                               field.metaType().id() == QMetaType::QByteArray
+                                   || (typeId >= mysqlTinyBlob && typeId <= mysqlLongBlob)});
+    }
+    QList<QVariant> values;
+    const int size = query.size();
+    if (size > 0)
+        values.reserve(qsizetype(size) * width);
+    while (query.next()) {
+        for (int i = 0; i < width; ++i)
+            values.append(query.value(i));
+    }
+    if (query.lastError().isValid())
+        throw EDatabaseError(UniConnection::errorText(query.lastError()));
+    return DataPacket(std::move(fields), std::move(values));
+}
+
+DataPacket readAll(const QSqlDatabase& db, const QString& text, const QVariantList& params)
+{
+    QSqlQuery query = runStatement(db, text, params);
+    return readPacket(query);
+}
+
+struct TableName
+{
+    QString schema;
+    QString name;
+
+    QString quoted() const
+    {
+        const QString table = UniConnection::quotedName(name);
+        return schema.isEmpty() ? table : UniConnection::quotedName(schema) + QLatin1Char('.') + table;
+    }
+};
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// One name at pos: `quoted` or bare; empty when there is none.
+QString readName(const QString& text, qsizetype& pos)
+{
+    if (pos < text.size() && text.at(pos) == QLatin1Char('`')) {
+        QString name;
+        for (++pos; pos < text.size(); ++pos) {
+            if (text.at(pos) == QLatin1Char('`')) {
+                if (pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('`')) {
+                    name += QLatin1Char('`');
+                    ++pos;
+                    continue;
+                }
+                ++pos;
+                return name;
+            }
+            name += text.at(pos);
+        }
+        return QString();
+    }
+    const qsizetype start = pos;
+    while (pos < text.size() && isNameChar(text.at(pos)))
+        ++pos;
+    return text.mid(start, pos - start);
+}
+
+// The table that the first FROM at the outer level of a SELECT names.
+std::optional<TableName> tableOfSelect(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            for (++i; i < n && sql.at(i) != c; ++i) {
+                if (sql.at(i) == QLatin1Char('\\') && c != QLatin1Char('`'))
+                    ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char('#') || (c == QLatin1Char('-') && sql.mid(i, 3) == QLatin1String("-- "))) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+        } else if (isNameChar(c)) {
+            const qsizetype start = i;
+            while (i < n && isNameChar(sql.at(i)))
+                ++i;
+            if (depth != 0
+                || QStringView(sql).mid(start, i - start).compare(QLatin1String("from"), Qt::CaseInsensitive) != 0)
+                continue;
+            while (i < n && sql.at(i).isSpace())
+                ++i;
+            TableName table;
+            table.name = readName(sql, i);
+            if (i < n && sql.at(i) == QLatin1Char('.')) {
+                ++i;
+                table.schema = table.name;
+                table.name = readName(sql, i);
+            }
+            if (table.name.isEmpty())
+                return std::nullopt;
+            return table;
+        } else {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList keyColumns(const QSqlDatabase& db, const TableName& table)
+{
+    QString sql = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_NAME = ? "
+                                 "AND COLUMN_KEY = 'PRI' AND TABLE_SCHEMA = ");
+    QVariantList params{table.name};
+    if (table.schema.isEmpty()) {
+        sql += QStringLiteral("DATABASE()");
+    } else {
+        sql += QStringLiteral("?");
+        params.append(table.schema);
+    }
+    sql += QStringLiteral(" ORDER BY ORDINAL_POSITION");
+    QSqlQuery query = runStatement(db, sql, params);
+    QStringList keys;
+    while (query.next())
+        keys.append(query.value(0).toString());
+    return keys;
+}
+
+void appendCondition(QString& where, QVariantList& params, const QString& column, const QVariant& oldValue)
+{
+    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    if (oldValue.isNull()) {
+        where += UniConnection::quotedName(column) + QStringLiteral(" IS NULL");
+    } else {
+        where += UniConnection::quotedName(column) + QStringLiteral(" = ?");
+        params.append(oldValue);
+    }
+}
+
+// The number of rows the change's statement touched; 1 without a statement for an edit that
+// changes no column. An edited or deleted row is found by the old values of whereColumns: the
+// key columns, or every column that is no large object.
+qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QList<FieldDef>& fields,
+                      const RowChange& change, const QList<int>& whereColumns)
+{
+    QVariantList params;
+    QString where;
+    if (change.kind != RowChange::Kind::Inserted) {
+        for (const int column : whereColumns)
+            appendCondition(where, params, fields.at(column).name, change.oldValues.at(column));
+    }
+
+    QString sql;
+    switch (change.kind) {
+    case RowChange::Kind::Modified: {
+        if (change.columns.isEmpty())
+            return 1;
+        QVariantList setParams;
+        QStringList assignments;
+        for (const int column : change.columns) {
+            assignments.append(UniConnection::quotedName(fields.at(column).name) + QStringLiteral(" = ?"));
+            setParams.append(change.newValues.at(column));
+        }
+        sql = QStringLiteral("UPDATE ") + table.quoted() + QStringLiteral(" SET ")
+              + assignments.join(QStringLiteral(", ")) + where;
+        params = setParams + params;
+        break;
+    }
+    case RowChange::Kind::Inserted: {
+        QStringList names;
+        QStringList marks;
+        for (const int column : change.columns) {
+            names.append(UniConnection::quotedName(fields.at(column).name));
+            marks.append(QStringLiteral("?"));
+            params.append(change.newValues.at(column));
+        }
+        sql = QStringLiteral("INSERT INTO ") + table.quoted() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+              + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        break;
+    }
+    case RowChange::Kind::Deleted:
+        sql = QStringLiteral("DELETE FROM ") + table.quoted() + where;
+        break;
+    }
+    QSqlQuery query = runStatement(db, sql, params);
+    return query.numRowsAffected();
+}
+
+// One attempt over the changes named by `which`, in one transaction committed whatever failed.
+// Each change runs inside a savepoint, so a statement that touched several rows can be undone.
+// Gives the changes that failed.
+template <typename Write>
+QList<int> attempt(QSqlDatabase db, const QList<int>& which, Write&& write)
+{
+    static const QString savepoint = QStringLiteral("pelarin_change");
+    if (!db.transaction())
+        throw EDatabaseError(UniConnection::errorText(db.lastError()));
+    QList<int> failed;
+    try {
+        for (const int index : which) {
+            runStatement(db, QStringLiteral("SAVEPOINT ") + savepoint, {});
+            bool written = false;
+            try {
+                written = write(index);
+            } catch (const EDatabaseError&) {
+                written = false;
+            }
+            if (written) {
+                runStatement(db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
+            } else {
+                runStatement(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {});
+                failed.append(index);
+            }
+        }
+        if (!db.commit())
+            throw EDatabaseError(UniConnection::errorText(db.lastError()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return failed;
+}
+
+} // namespace
+
+DataPacket GetDataBySQL(const QString& sql, const QVariantList& params)
+{
+    ProcessMessages();
+    QMutexLocker locker(&StatementLock);
+    const bool changing = IsDataChangingSQL(sql);
+    const QSqlDatabase db = workingDatabase();
+    QSqlQuery query = runStatement(db, FixSQLQuotes(sql), params);
+    if (changing)
+        return DataPacket();
+    return readPacket(query);
+}
+
+QVariant GetValueBySQL(const QString& sql, const QVariantList& params)
+{
+    ClientDataSet dataSet;
+    dataSet.setData(GetDataBySQL(sql, params));
+    if (dataSet.recordCount() == 0 || dataSet.fieldCount() == 0)
+        return QVariant();
+    const QVariant& value = dataSet.value(0, 0);
+    return value.isNull() ? QVariant() : value;
+}
+
+qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVariantList& params)
+{
+    if (!DSDM)
+        throw EDatabaseError(QStringLiteral("The data module does not exist"));
+    ProcessMessages();
+    const QString select = FixSQLQuotes(selectSql);
+    const std::optional<TableName> table = tableOfSelect(select);
+    const QSqlDatabase db = workingDatabase();
+
+    QList<int> byKey;
+    if (table) {
+        for (const QString& key : keyColumns(db, *table)) {
+            const int column = indexOfField(delta.fields, key);
+            if (column < 0) {
+                // A key column the SELECT does not read cannot find a row.
+                byKey.clear();
+                break;
+            }
+            byKey.append(column);
+        }
+    }
+    const bool keyKnown = table && !byKey.isEmpty();
+
+    QList<int> all;
+    for (int i = 0; i < delta.count(); ++i)
+        all.append(i);
+
+    ProcessMessages();
+    QList<int> failed = attempt(db, all, [&](int index) {
+        const RowChange& change = delta.changes.at(index);
+        if (!table || (!keyKnown && change.kind != RowChange::Kind::Inserted))
+            return false;
+        return writeChange(db, *table, delta.fields, change, byKey) == 1;
+    });
+    if (failed.isEmpty())
+        return 0;
+
+    // Second attempt: only what failed, each row found again among the rows as they are now.
+    const DataPacket current = readAll(db, select, params);
+    QList<int> byValues;
+    for (int i = 0; i < delta.fields.size(); ++i) {
+        if (!delta.fields.at(i).blob)
+            byValues.append(i);
+    }
+    const auto rowIsThere = [&](const RowChange& change) {
+        if (current.fieldCount() != delta.fields.size())
+            return false;
+        for (int row = 0; row < current.rowCount(); ++row) {
+            bool match = true;
+            for (const int column : std::as_const(byValues)) {
+                if (!sameFieldValue(current.value(row, column), change.oldValues.at(column))) {
+                    match = false;
+                    break;
+                }
+            }
+            if (match)
+                return true;
+        }
+        return false;
+    };
+    failed = attempt(db, failed, [&](int index) {
+        const RowChange& change = delta.changes.at(index);
+        if (!table)
+            return false;
+        if (change.kind != RowChange::Kind::Inserted && !rowIsThere(change))
+            return false;
+        return writeChange(db, *table, delta.fields, change, byValues) == 1;
+    });
+    return qint32(failed.size());
+}

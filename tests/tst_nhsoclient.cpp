@@ -1,0 +1,340 @@
+#include "NhsoAnswer.h"
+#include "NhsoClient.h"
+#include "NhsoStandin.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString Cid = QStringLiteral("1100100000001");
+const QString Date = QStringLiteral("2025-09-30");
+const QByteArray ExpectedTarget = "/authencodestatus/api/check-authen-status?personalId=1100100000001"
+                                  "&serviceDate=2025-09-30&dataset=tchbm-ycgidt&pid=";
+
+// The client reads its environment when made; each test sets what it needs first.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name) { qputenv(name, value); }
+    ~ScopedEnv() { qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+} // namespace
+
+class TestNhsoClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qunsetenv("PELARIN_NHSO_URL");
+        qunsetenv("PELARIN_NHSO_CA");
+    }
+
+    void baseUrlFromEnvironment()
+    {
+        QCOMPARE(NhsoClient().baseUrl(), QStringLiteral("https://authenucws.nhso.go.th"));
+        ScopedEnv url("PELARIN_NHSO_URL", "http://127.0.0.1:9/");
+        NhsoClient client;
+        QCOMPARE(client.baseUrl(), QStringLiteral("http://127.0.0.1:9/"));
+        QCOMPARE(client.requestUrl(Cid, Date), QStringLiteral("http://127.0.0.1:9") + QString::fromLatin1(ExpectedTarget));
+    }
+
+    void requestOnTheWire()
+    {
+        NhsoStandin standin;
+        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
+        standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, R"({"statusAuthen":"N"})"));
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl() + QLatin1Char('/'));
+
+        // Characters that URL encoding would change must reach the server untouched.
+        const QString token = QStringLiteral("a+b/c=d%20e&f g");
+        QCOMPARE(client.checkAuthenStatus(Cid, Date, token).statusCode, 200);
+        client.checkAuthenStatus(Cid, Date, QStringLiteral("second-token"));
+
+        const QList<NhsoStandinRequest> requests = standin.requests();
+        QCOMPARE(requests.size(), 2);
+        const NhsoStandinRequest& first = requests.first();
+        QCOMPARE(first.method, QByteArray("GET"));
+        QCOMPARE(first.target, ExpectedTarget);
+        const QList<QPair<QString, QString>> query{{QStringLiteral("personalId"), Cid},
+                                                   {QStringLiteral("serviceDate"), Date},
+                                                   {QStringLiteral("dataset"), QStringLiteral("tchbm-ycgidt")},
+                                                   {QStringLiteral("pid"), QString()}};
+        QCOMPARE(first.queryItems(), query);
+        QCOMPARE(first.headerValues("Authorization"), QList<QByteArray>{"Bearer " + token.toUtf8()});
+        QCOMPARE(first.headerValues("Accept"),
+                 QList<QByteArray>{"application/json, text/plain; q=0.9, text/html;q=0.8,"});
+        QCOMPARE(first.headerValues("Accept-Charset"), QList<QByteArray>{"UTF-8, *;q=0.8"});
+        // The next visit's header replaces the previous one.
+        QCOMPARE(requests.last().headerValues("Authorization"), QList<QByteArray>{"Bearer second-token"});
+    }
+
+    void tokenWithALineBreakIsNotSent()
+    {
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+        const NhsoResponse response = client.checkAuthenStatus(Cid, Date, QStringLiteral("abc\r\nX-Injected: 1"));
+        QVERIFY(response.transportError);
+        QCOMPARE(response.statusCode, 0);
+        QVERIFY(response.errorText.contains(QLatin1String("token")));
+        QVERIFY(standin.requests().isEmpty());
+    }
+
+    void queryValuesAreEncoded_data()
+    {
+        QTest::addColumn<QString>("personalId");
+        QTest::addColumn<QString>("serviceDate");
+        QTest::newRow("ampersand and equals") << QStringLiteral("11&dataset=x") << Date;
+        QTest::newRow("blank, plus and hash") << QStringLiteral("1 2+3#4") << Date;
+        QTest::newRow("thai and percent") << QString::fromUtf8("๑๒%41") << QStringLiteral("2025/09/30?");
+    }
+
+    void queryValuesAreEncoded()
+    {
+        QFETCH(QString, personalId);
+        QFETCH(QString, serviceDate);
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        standin.setAnswer(personalId, serviceDate, NhsoStandinAnswer::json(200, "{}"));
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+        QCOMPARE(client.checkAuthenStatus(personalId, serviceDate, QStringLiteral("t")).statusCode, 200);
+
+        const NhsoStandinRequest request = standin.requests().value(0);
+        QCOMPARE(request.path(), QByteArray("/authencodestatus/api/check-authen-status"));
+        const QList<QPair<QString, QString>> query{{QStringLiteral("personalId"), personalId},
+                                                   {QStringLiteral("serviceDate"), serviceDate},
+                                                   {QStringLiteral("dataset"), QStringLiteral("tchbm-ycgidt")},
+                                                   {QStringLiteral("pid"), QString()}};
+        QCOMPARE(request.queryItems(), query);
+    }
+
+    void answersOfEveryStatusStayReadable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("200") << 200 << QByteArray("application/json")
+                             << QByteArray(R"({"statusMessage":"ยืนยันตัวตนแล้ว"})") << QStringLiteral("OK");
+        QTest::newRow("401 json") << 401 << QByteArray("application/json; charset=utf-8")
+                                  << QByteArray(R"({"statusMessage":"invalid token"})") << QStringLiteral("Unauthorized");
+        QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("<html>down</html>")
+                                  << QStringLiteral("Internal Server Error");
+        QTest::newRow("empty body") << 404 << QByteArray("text/plain") << QByteArray() << QStringLiteral("Not Found");
+    }
+
+    void answersOfEveryStatusStayReadable()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        NhsoStandinAnswer answer = NhsoStandinAnswer::json(status, body);
+        answer.contentType = contentType;
+        standin.setAnswer(Cid, Date, answer);
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+
+        const NhsoResponse response = client.checkAuthenStatus(Cid, Date, QStringLiteral("t"));
+        QVERIFY2(!response.transportError, qPrintable(response.errorText));
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(response.reasonPhrase, reason);
+        QCOMPARE(response.body, body);
+        QCOMPARE(response.bodyText, QString::fromUtf8(body));
+        QCOMPARE(NhsoAnswer(response.body).isOpen(), body.startsWith('{'));
+    }
+
+    void httpsWithTheTestCa()
+    {
+        ScopedEnv ca("PELARIN_NHSO_CA", NhsoStandin::tlsFixture(QStringLiteral("ca.pem")).toLocal8Bit());
+        NhsoStandin standin(NhsoStandin::Transport::Https);
+        QVERIFY2(standin.start(), qPrintable(standin.errorString()));
+        standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, R"({"statusAuthen":"T"})"));
+        ScopedEnv url("PELARIN_NHSO_URL", standin.baseUrl().toLatin1());
+        NhsoClient client;
+
+        const NhsoResponse response = client.checkAuthenStatus(Cid, Date, QStringLiteral("t"));
+        QVERIFY2(!response.transportError, qPrintable(response.errorText));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body, QByteArray(R"({"statusAuthen":"T"})"));
+        QCOMPARE(standin.requests().value(0).target, ExpectedTarget);
+    }
+
+    void untrustedCertificateIsRefused_data()
+    {
+        QTest::addColumn<QString>("caFile");
+        QTest::newRow("no extra CA") << QString();
+        QTest::newRow("CA file without certificates") << NhsoStandin::tlsFixture(QStringLiteral("server.key"));
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        QFETCH(QString, caFile);
+        ScopedEnv ca("PELARIN_NHSO_CA", caFile.toLocal8Bit());
+        NhsoStandin standin(NhsoStandin::Transport::Https);
+        QVERIFY(standin.start());
+        standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, "{}"));
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+
+        const NhsoResponse response = client.checkAuthenStatus(Cid, Date, QStringLiteral("t"));
+        QVERIFY(response.transportError);
+        QCOMPARE(response.statusCode, 0);
+        QVERIFY(response.body.isEmpty());
+        QVERIFY(!response.errorText.isEmpty());
+        if (!caFile.isEmpty())
+            QVERIFY2(response.errorText.contains(caFile), qPrintable(response.errorText));
+        QVERIFY(standin.requests().isEmpty());
+    }
+
+    // Each failure is the request's own: nothing of the answer before it is left in the result.
+    void transportFailures_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("dropped connection") << true << 0 << QString();
+        QTest::newRow("answer after the time-out") << false << 3000 << QStringLiteral("within 300 ms");
+    }
+
+    void transportFailures()
+    {
+        QFETCH(bool, drop);
+        QFETCH(int, delayMs);
+        QFETCH(QString, errorPart);
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        const QString failing = QStringLiteral("1100100000099");
+        standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, R"({"statusAuthen":"T"})"));
+        NhsoStandinAnswer bad = NhsoStandinAnswer::json(200, R"({"late":true})");
+        bad.drop = drop;
+        bad.delayMs = delayMs;
+        standin.setAnswer(failing, Date, bad);
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+        client.setTimeoutMs(300);
+
+        QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).statusCode, 200);
+        QElapsedTimer clock;
+        clock.start();
+        const NhsoResponse failed = client.checkAuthenStatus(failing, Date, QStringLiteral("t"));
+        QVERIFY(clock.elapsed() < 2500);
+        QVERIFY(failed.transportError);
+        QCOMPARE(failed.statusCode, 0);
+        QVERIFY(failed.reasonPhrase.isEmpty());
+        QVERIFY(failed.body.isEmpty());
+        QVERIFY(!failed.errorText.isEmpty());
+        QVERIFY2(failed.errorText.contains(errorPart), qPrintable(failed.errorText));
+        // The client goes on with the next visit.
+        QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).statusCode, 200);
+    }
+
+    void noServerIsATransportFailure()
+    {
+        quint16 port = 0;
+        {
+            NhsoStandin closed;
+            QVERIFY(closed.start());
+            port = closed.port();
+        }
+        NhsoClient client;
+        client.setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const NhsoResponse response = client.checkAuthenStatus(Cid, Date, QStringLiteral("t"));
+        QVERIFY(response.transportError);
+        QCOMPARE(response.statusCode, 0);
+        QVERIFY(!response.errorText.isEmpty());
+    }
+
+    // The table that nhso_standin serves for trial runs.
+    void standinTable()
+    {
+        NhsoStandin standin;
+        QString error;
+        QVERIFY(!standin.loadTable(QStringLiteral(PROJECT_SOURCE_DIR "/tests/fixture/tls/ca.pem"), &error));
+        QVERIFY(error.contains(QLatin1String("ca.pem")));
+        QVERIFY2(standin.loadTable(QStringLiteral(PROJECT_SOURCE_DIR "/tests/standin/example-table.json"), &error),
+                 qPrintable(error));
+        QVERIFY(standin.start());
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+        client.setTimeoutMs(500);
+        const auto check = [&client](const char* cid, const char* date) {
+            return client.checkAuthenStatus(QLatin1String(cid), QLatin1String(date), QStringLiteral("t"));
+        };
+
+        const NhsoAnswer accepted(check("1100100000001", "2025-09-30").body);
+        QCOMPARE(accepted.fieldByName(QStringLiteral("statusAuthen")), QStringLiteral("T"));
+        const ServiceHistoryEntry entry = readFirstServiceHistory(accepted);
+        QCOMPARE(entry.hospitalCode, QStringLiteral("10669"));
+        QCOMPARE(entry.claimCode, QStringLiteral("EP0000000001"));
+        QCOMPARE(check("1100100000002", "2025-09-30").statusCode, 401);
+        const NhsoResponse serverError = check("1100100000003", "2025-10-01");
+        QCOMPARE(serverError.statusCode, 500);
+        QVERIFY(!NhsoAnswer(serverError.body).isOpen());
+        QVERIFY(check("1100100000004", "2025-09-30").transportError);
+        QVERIFY(check("1100100000005", "2025-09-30").transportError);
+        const NhsoAnswer unknown(check("1100100000009", "2025-09-30").body);
+        QCOMPARE(unknown.fieldByName(QStringLiteral("statusAuthen")), QStringLiteral("N"));
+    }
+
+    // The window handles its messages only at its own points, never inside a request.
+    void callerEventLoopDoesNotRun()
+    {
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        NhsoStandinAnswer slow = NhsoStandinAnswer::json(200, "{}");
+        slow.delayMs = 200;
+        standin.setAnswer(Cid, Date, slow);
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).statusCode, 200);
+        QVERIFY(!fired);
+        QTRY_VERIFY(fired);
+    }
+
+    void visitsShareOneConnection_data()
+    {
+        QTest::addColumn<NhsoStandin::Transport>("transport");
+        QTest::newRow("http") << NhsoStandin::Transport::Http;
+        QTest::newRow("https") << NhsoStandin::Transport::Https;
+    }
+
+    void visitsShareOneConnection()
+    {
+        QFETCH(NhsoStandin::Transport, transport);
+        ScopedEnv ca("PELARIN_NHSO_CA", NhsoStandin::tlsFixture(QStringLiteral("ca.pem")).toLocal8Bit());
+        NhsoStandin standin(transport);
+        QVERIFY(standin.start());
+        standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, R"({"statusAuthen":"N"})"));
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+
+        const int visits = 200;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < visits; ++i)
+            QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).statusCode, 200);
+        qInfo("%.3f ms per visit", double(clock.nsecsElapsed()) / 1e6 / visits);
+        QCOMPARE(standin.requests().size(), visits);
+        QCOMPARE(standin.connectionCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNhsoClient)
+#include "tst_nhsoclient.moc"

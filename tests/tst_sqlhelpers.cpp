@@ -1,0 +1,293 @@
+#include "ConnectionSetup.h"
+#include "DSDMu.h"
+#include "DataSet.h"
+#include "Errors.h"
+#include "Raised.h"
+#include "SqlHelpers.h"
+#include "TestDatabase.h"
+#include "UniConnection.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <thread>
+
+Q_DECLARE_METATYPE(DataPacket)
+
+namespace {
+
+// How many SELECTs the working connection has sent; a second write-back attempt runs its SELECT again.
+int selectsSent()
+{
+    const DataPacket status = GetDataBySQL(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+    return status.value(0, 1).toInt();
+}
+
+} // namespace
+
+class TestSqlHelpers : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TDSDM> m_dm;
+
+    // Loads the rows of a statement for editing, as the visit check does.
+    void load(ClientDataSet& dataSet, const QString& sql, const QVariantList& params = {})
+    {
+        dataSet.setData(GetDataBySQL(sql, params));
+    }
+
+private slots:
+    void init()
+    {
+        const QString keyless = TestDatabase::fixturePath(QStringLiteral("keyless_notes.sql"));
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("sqlhelpers"), QStringList{keyless});
+        m_dm = std::make_unique<TDSDM>();
+        QCOMPARE(DSDM, m_dm.get());
+        useTestDatabase(*DSDM->DSDBConnection, *m_db);
+    }
+
+    void cleanup()
+    {
+        m_dm.reset();
+        m_db.reset();
+    }
+
+    void dataChangingTextsAreExecuted_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("executed");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("leading blanks, lower case")
+            << "  update visit_pttype set auth_code=\"EP1\" where vn=\"680930080001\"" << true
+            << "select auth_code from visit_pttype where vn='680930080001'" << "EP1";
+        QTest::newRow("line break before INSERT")
+            << "\nINSERT INTO sys_var (sys_name) VALUES ('x')" << true
+            << "select count(*) from sys_var where sys_name='x'" << "1";
+        QTest::newRow("keyword inside a select") << "select * from ovst where vn='UPDATE'" << false
+                                                 << "select count(*) from ovst" << "3";
+        QTest::newRow("comment first") << "/* note */ update visit_pttype set auth_code='EP2' where vn='680930080001'"
+                                       << false << "select auth_code from visit_pttype where vn='680930080001'"
+                                       << "EP2";
+        QTest::newRow("replace") << "replace into sys_var (sys_name, sys_value) values ('y', '1')" << false
+                                 << "select sys_value from sys_var where sys_name='y'" << "1";
+        QTest::newRow("truncate") << "truncate sys_var" << false << "select count(*) from sys_var" << "0";
+    }
+
+    void dataChangingTextsAreExecuted()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, executed);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        const DataPacket packet = GetDataBySQL(sql);
+        QCOMPARE(packet.isNull(), executed);
+        QCOMPARE(m_db->value(check), expected);
+    }
+
+    void queryGivesFieldsAndRows()
+    {
+        const DataPacket packet =
+            GetDataBySQL(QStringLiteral("select vn, vstdate, hn from ovst where vstdate=\"2025-09-30\" order by vn"));
+        QVERIFY(!packet.isNull());
+        QCOMPARE(packet.fieldCount(), 3);
+        QCOMPARE(packet.fields().at(1).name, QStringLiteral("vstdate"));
+        QCOMPARE(packet.fields().at(1).type, QMetaType::fromType<QDate>());
+        QCOMPARE(packet.rowCount(), 2);
+        QCOMPARE(packet.value(1, 0).toString(), QStringLiteral("680930080502"));
+        QCOMPARE(packet.value(0, 1).toDate(), QDate(2025, 9, 30));
+    }
+
+    void quoteConventionAppliesToTheTextOnly()
+    {
+        QCOMPARE(GetValueBySQL(QStringLiteral("select concat(\"a\", ^^b^^)")).toString(), QStringLiteral("ab"));
+        const QString awkward = QString::fromUtf8("say \"hi\" it's ^^ไทย^^");
+        const QString update = QStringLiteral("update sys_var set sys_value=? where sys_name=\"Authen_Token\"");
+        QVERIFY(GetDataBySQL(update, {awkward}).isNull());
+        QCOMPARE(m_db->value(QStringLiteral("select sys_value from sys_var")), awkward);
+        QCOMPARE(GetValueBySQL(QStringLiteral("select sys_name from sys_var where sys_value=?"), {awkward}).toString(),
+                 QStringLiteral("Authen_Token"));
+        const QString byName = QStringLiteral("select lname from patient where fname = ?");
+        QCOMPARE(GetValueBySQL(byName, {QString::fromUtf8("สมชาย")}).toString(), QString::fromUtf8("ใจดี"));
+    }
+
+    void singleValue_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("count over no rows") << "select count(*) from sys_var where sys_name='none'" << QVariant(0);
+        QTest::newRow("no row") << "select sys_value from sys_var where sys_name='none'" << QVariant();
+        QTest::newRow("NULL") << "select NULL" << QVariant();
+        QTest::newRow("value") << "select sys_value, 1 from sys_var" << QVariant(QStringLiteral("test-token-0001"));
+    }
+
+    void singleValue()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, expected);
+        const QVariant value = GetValueBySQL(sql);
+        QCOMPARE(value.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(value.toString(), expected.toString());
+    }
+
+    void errorsRaiseAndReleaseTheLock()
+    {
+        QCOMPARE(raisedBy([] { GetDataBySQL(QStringLiteral("select * from nothere")); }),
+                 QStringLiteral("Table '%1.nothere' doesn't exist").arg(m_db->name()));
+        bool free = false;
+        std::thread other([&] {
+            free = StatementLock.tryLock();
+            if (free)
+                StatementLock.unlock();
+        });
+        other.join();
+        QVERIFY(free);
+    }
+
+    void closedConnectionOpensFirst()
+    {
+        DSDM->DSDBConnection->close();
+        QCOMPARE(GetValueBySQL(QStringLiteral("select count(*) from ovst")).toInt(), 3);
+        QVERIFY(DSDM->DSDBConnection->connected());
+
+        DSDM->DSDBConnection->setPassword(QStringLiteral("wrong"));
+        QVERIFY(raisedBy([] { GetDataBySQL(QStringLiteral("select 1")); }).startsWith(QLatin1String("Access denied")));
+    }
+
+    void pendingEventsRunBeforeTheStatement()
+    {
+        bool fired = false;
+        QTimer::singleShot(0, this, [&] { fired = true; });
+        GetDataBySQL(QStringLiteral("select 1"));
+        QVERIFY(fired);
+    }
+
+    void writeBackSucceedsAtOnce()
+    {
+        ClientDataSet visit;
+        const QString select = QStringLiteral("select * from visit_pttype where vn=\"680930080001\"");
+        load(visit, select);
+        visit.edit();
+        visit.setFieldValue(QStringLiteral("auth_code"), QStringLiteral("EP777"));
+        visit.setFieldValue(QStringLiteral("auth_datetime"), QDateTime(QDate(2025, 9, 30), QTime(8, 15)));
+        visit.post();
+        const int before = selectsSent();
+        QCOMPARE(ApplyDeltaBySQL(visit.delta(), select), 0);
+        // One SELECT learns the key; a second attempt would run the statement's own SELECT too.
+        QCOMPARE(selectsSent() - before, 1);
+        QCOMPARE(m_db->value(QStringLiteral("select concat(auth_code, ' ', auth_datetime) from visit_pttype "
+                                            "where vn='680930080001'")),
+                 QStringLiteral("EP777 2025-09-30 08:15:00"));
+        QCOMPARE(visit.changeCount(), 1);
+    }
+
+    void writeBackKeepsQuotesAndThaiText()
+    {
+        ClientDataSet visit;
+        const QString select = QStringLiteral("select * from visit_pttype where vn=?");
+        load(visit, select, {QStringLiteral("680930080502")});
+        const QString note = QString::fromUtf8("it's \"ยืนยัน\" ^^ ok\\");
+        visit.edit();
+        visit.setFieldValue(QStringLiteral("pttype_note"), note);
+        visit.post();
+        QCOMPARE(ApplyDeltaBySQL(visit.delta(), select, {QStringLiteral("680930080502")}), 0);
+        QCOMPARE(m_db->value(QStringLiteral("select pttype_note from visit_pttype where vn='680930080502'")), note);
+    }
+
+    void writeBackByKeyAlone_data()
+    {
+        QTest::addColumn<QString>("otherUser");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("authCode");
+        QTest::newRow("row changed meanwhile")
+            << "update visit_pttype set pttype_note='other' where vn='680930080001'" << 0 << "EP555";
+        QTest::newRow("same value written meanwhile")
+            << "update visit_pttype set auth_code='EP555' where vn='680930080001'" << 0 << "EP555";
+        QTest::newRow("row deleted meanwhile") << "delete from visit_pttype where vn='680930080001'" << 1 << "NULL";
+    }
+
+    void writeBackByKeyAlone()
+    {
+        QFETCH(QString, otherUser);
+        QFETCH(int, failed);
+        QFETCH(QString, authCode);
+        ClientDataSet visit;
+        const QString select = QStringLiteral("select * from visit_pttype where vn=\"680930080001\"");
+        load(visit, select);
+        m_db->exec(otherUser);
+        visit.edit();
+        visit.setFieldValue(QStringLiteral("auth_code"), QStringLiteral("EP555"));
+        visit.post();
+        QCOMPARE(ApplyDeltaBySQL(visit.delta(), select), failed);
+        QCOMPARE(m_db->value(QStringLiteral("select auth_code from visit_pttype where vn='680930080001'")), authCode);
+    }
+
+    void tableWithoutKeyIsWrittenInTheSecondAttempt()
+    {
+        ClientDataSet notes;
+        const QString select = QStringLiteral("select * from visit_note where note=\"first\"");
+        load(notes, select);
+        notes.edit();
+        notes.setFieldValue(QStringLiteral("note"), QStringLiteral("changed"));
+        notes.post();
+        const int before = selectsSent();
+        QCOMPARE(ApplyDeltaBySQL(notes.delta(), select), 0);
+        QCOMPARE(selectsSent() - before, 2);
+        QCOMPARE(m_db->column(QStringLiteral("select note from visit_note order by note")),
+                 (QStringList{"changed", "twin", "twin"}));
+    }
+
+    void rowThatIsNotUniqueIsLeftAlone()
+    {
+        ClientDataSet notes;
+        const QString select = QStringLiteral("select * from visit_note where note=\"twin\"");
+        load(notes, select);
+        notes.edit();
+        notes.setFieldValue(QStringLiteral("note"), QStringLiteral("one of two"));
+        notes.post();
+        QCOMPARE(ApplyDeltaBySQL(notes.delta(), select), 1);
+        QCOMPARE(m_db->column(QStringLiteral("select note from visit_note order by note")),
+                 (QStringList{"first", "twin", "twin"}));
+    }
+
+    void onlyFailedChangesAreRetried()
+    {
+        // An insert that the first attempt writes and an edit that only the second can write:
+        // the insert must not be written again.
+        ClientDataSet notes;
+        const QString select = QStringLiteral("select * from visit_note where note=\"first\"");
+        load(notes, select);
+        notes.edit();
+        notes.setFieldValue(QStringLiteral("memo"), QString::fromUtf8("บันทึก"));
+        notes.post();
+        notes.insert();
+        notes.setFieldValue(QStringLiteral("vn"), QStringLiteral("681001090003"));
+        notes.setFieldValue(QStringLiteral("note"), QStringLiteral("added"));
+        notes.post();
+        QCOMPARE(ApplyDeltaBySQL(notes.delta(), select), 0);
+        QCOMPARE(m_db->value(QStringLiteral("select count(*) from visit_note where note='added'")),
+                 QStringLiteral("1"));
+        QCOMPARE(m_db->value(QStringLiteral("select memo from visit_note where note='first'")),
+                 QString::fromUtf8("บันทึก"));
+    }
+
+    void insertAndDeleteByKey()
+    {
+        ClientDataSet vars;
+        const QString select = QStringLiteral("select * from sys_var");
+        load(vars, select);
+        vars.deleteRecord();
+        vars.insert();
+        vars.setFieldValue(QStringLiteral("sys_name"), QStringLiteral("New_Var"));
+        vars.post();
+        QCOMPARE(ApplyDeltaBySQL(vars.delta(), select), 0);
+        QCOMPARE(m_db->column(QStringLiteral("select concat(sys_name, '=', coalesce(sys_value, 'NULL')) from sys_var")),
+                 QStringList{QStringLiteral("New_Var=NULL")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlHelpers)
+#include "tst_sqlhelpers.moc"
