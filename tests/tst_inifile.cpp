@@ -74,7 +74,7 @@ private slots:
         QTest::newRow("missing final newline") << QByteArray("[S]\r\nk=v") << "S" << "k" << true << "v";
         QTest::newRow("CRLF") << QByteArray("[S]\r\nk=v\r\nl=w\r\n") << "S" << "l" << true << "w";
         QTest::newRow("CR line ends") << QByteArray("[S]\rk=v\r[T]\rl=w\r") << "T" << "l" << true << "w";
-        QTest::newRow("CR line ends after the last LF") << QByteArray("[S]\nk=v\rl=w") << "S" << "l" << true << "w";
+        QTest::newRow("lone CR among LF line ends") << QByteArray("[S]\nk=v\rl=w\n") << "S" << "l" << true << "w";
         QTest::newRow("key outside any section")
             << QByteArray("k=outside\n[S]\nx=1\n") << "S" << "k" << false << "default";
         QTest::newRow("key of another section") << QByteArray("[T]\nk=1\n[S]\n") << "S" << "k" << false << "default";
@@ -157,6 +157,9 @@ private slots:
             << QByteArray("[A]\r\na=1") << "A" << "b" << "2" << QByteArray("[A]\r\na=1\r\nb=2\r\n");
         QTest::newRow("changed last line without newline")
             << QByteArray("[A]\r\na=1") << "A" << "a" << "2" << QByteArray("[A]\r\na=2");
+        QTest::newRow("new section behind CR line ends")
+            << QByteArray("[A]\r\na=1\r\nb=2\rc=3\r") << "B" << "x" << "1"
+            << QByteArray("[A]\r\na=1\r\nb=2\rc=3\r[B]\r\nx=1\r\n");
         QTest::newRow("CR line ends kept") << QByteArray("[A]\ra=1\r[B]\rb=1\r") << "A" << "x" << "2"
                                            << QByteArray("[A]\ra=1\rx=2\r[B]\rb=1\r");
         QTest::newRow("duplicate keys: first changed")

@@ -81,17 +81,14 @@ Profile Profile::parse(const QByteArray& bytes)
     const qsizetype unit = enc.unitSize();
     const qsizetype usable = start + (bytes.size() - start) / unit * unit;
 
-    // Lines end at LF; once no LF follows, at CR, so that files with CR line ends read as Windows reads them.
-    qsizetype lastLf = -1;
-    for (qsizetype i = start; i < usable; i += unit) {
-        if (enc.unitAt(bytes, i) == u'\n')
-            lastLf = i;
-    }
-
+    // Lines end at CRLF, LF or a lone CR: Windows reads files with CR line ends too, and a line added to
+    // such a file must not join the lines before it.
     qsizetype lineStart = start;
     for (qsizetype i = start; i < usable; i += unit) {
         const char16_t c = enc.unitAt(bytes, i);
-        if (c != u'\n' && !(c == u'\r' && i > lastLf))
+        if (c != u'\n' && c != u'\r')
+            continue;
+        if (c == u'\r' && i + unit < usable && enc.unitAt(bytes, i + unit) == u'\n')
             continue;
         qsizetype contentEnd = i;
         if (c == u'\n' && contentEnd - unit >= lineStart && enc.unitAt(bytes, contentEnd - unit) == u'\r')
