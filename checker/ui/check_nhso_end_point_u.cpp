@@ -41,13 +41,6 @@ QString& iniFolderOverride()
     return folder;
 }
 
-// A timer that is already on keeps its interval running (QTimer::start would begin it anew).
-void switchOn(QTimer* timer)
-{
-    if (!timer->isActive())
-        timer->start();
-}
-
 QTimer* makeTimer(QObject* owner, const QString& name, int interval)
 {
     auto* timer = new QTimer(owner);
@@ -57,6 +50,13 @@ QTimer* makeTimer(QObject* owner, const QString& name, int interval)
 }
 
 } // namespace
+
+void Tcheck_nhso_end_point_f::switchOn(QTimer* timer)
+{
+    // QTimer::start would begin the interval anew.
+    if (!timer->isActive())
+        timer->start();
+}
 
 Tcheck_nhso_end_point_f::Tcheck_nhso_end_point_f(QWidget* parent)
     : QMainWindow(parent)

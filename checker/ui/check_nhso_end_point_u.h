@@ -104,6 +104,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Switches a one-shot timer on; one that is already on keeps its interval running.
+    static void switchOn(QTimer* timer);
     void ConnectAndSearch();
     void showConnectingDialog();
     void startCheckLoop();

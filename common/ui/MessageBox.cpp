@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 
+#include <QApplication>
 #include <QList>
 #include <QMessageBox>
 
@@ -48,6 +49,9 @@ void show(QWidget* parent, const QString& title, const QString& text, Icon icon)
             state().hook(box);
         return;
     }
+    // Without an owner a box could open behind a window that stays on top.
+    if (!parent)
+        parent = QApplication::activeWindow();
     QMessageBox mb(toQt(icon), title, text, QMessageBox::Ok, parent);
     mb.exec();
 }
