@@ -51,10 +51,23 @@ testdb_start "$build/testdb"
 step "tests" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 
 step "sanitizer build" build_asan
-step "sanitizer tests" env \
-    ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" -LE fuzz
+# Reports go to files, so that a finding in a program a test starts (whose exit code the test may not look
+# at) fails the run as well.
+asan_tests() {
+    local reports=$asan_build/sanitizer-reports status=0
+    local asan=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    ASAN_OPTIONS="$asan:log_path=$reports/asan" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
+        ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" || status=$?
+    if [ -n "$(ls -A "$reports")" ]; then
+        cat "$reports"/*
+        echo "the sanitizers reported the findings above" >&2
+        return 1
+    fi
+    return $status
+}
+step "sanitizer tests" asan_tests
 testdb_stop "$build/testdb"
 
 step "fuzz build" build_fuzz
