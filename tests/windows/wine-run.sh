@@ -10,8 +10,8 @@ wine=$(command -v wine64 || true)
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
+# No Mono or Gecko: a new prefix would otherwise ask for them.
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=th_TH.UTF-8 LC_ALL=th_TH.UTF-8
-# Wine refuses a prefix that belongs to another user; the build tree is ours.
 case ${1:-} in
 --fresh)
     [ ! -d "$prefix" ] || { "$wineserver" -k 2>/dev/null || true; rm -rf "$prefix"; }
