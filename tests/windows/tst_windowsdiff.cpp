@@ -63,9 +63,11 @@ QList<ProfileCase> profileCases()
     const QString k = QStringLiteral("k");
     // Wine loads the whole file and writes all of it back from what it parsed; Windows changes the file
     // where the key is and leaves every other byte (Wine's own conformance test of the profile functions
-    // marks the lost bytes before the first section as a Wine fault). Cases that show that departure
-    // keep the untouched lines apart from other questions.
-    const char* rewrite = "Wine rewrites untouched lines; Windows keeps them";
+    // marks the lost bytes before the first section as a Wine fault).
+    const char* rewrite = "Wine writes every line anew from what it parsed; Windows leaves the lines it does not "
+                          "change as they were";
+    const char* changedLine = "Wine writes the changed line anew; the portable layer changes only what follows "
+                              "the \"=\"";
     return {
         {"names in any case",
          "[Security]\r\nHost_HOSXP=db1\r\n",
@@ -73,7 +75,7 @@ QList<ProfileCase> profileCases()
         {"blanks around names and values",
          "[S]\r\n \t key  =   two  words \t\r\n",
          {read(S, "key"), write(S, "key", "new"), read(S, "key")},
-         WineDeparts{rewrite, {}, {}, "[S]\r\nkey=new\r\n", "[S]\r\n \t key  =new\r\n"}},
+         WineDeparts{changedLine, {}, {}, "[S]\r\nkey=new\r\n", "[S]\r\n \t key  =new\r\n"}},
         {"blanks inside the brackets",
          "[ S ]\r\nk=v\r\n",
          {read(S, k), write(S, k, "w"), write(S, "n", "x")},
@@ -84,7 +86,8 @@ QList<ProfileCase> profileCases()
         {"blanks around new names",
          "[S]\r\n",
          {write(" S ", " n ", "x"), write(" T ", " m ", "y"), read(S, "n"), read("T", "m")},
-         WineDeparts{"Wine finds names without their blanks but makes new ones with the trailing blanks",
+         WineDeparts{"Wine finds names without their blanks but makes new ones with their trailing blanks; the "
+                     "portable layer makes them as it finds them",
                      {}, {}, "[S]\r\nn=x\r\n[T ]\r\nm =y\r\n", "[S]\r\nn=x\r\n[T]\r\nm=y\r\n"}},
         {"quotes",
          "[S]\r\na= \" a \" \r\nb='b'\r\nc=\"\"x\"\"\r\nd=\"e'\r\nf=\"\r\ng=''\r\nh=\"x\" y\r\n",
@@ -92,7 +95,7 @@ QList<ProfileCase> profileCases()
         {"values written as given",
          "[S]\r\n",
          {write(S, k, "\"q\""), read(S, k), write(S, "m", " padded "), read(S, "m")},
-         WineDeparts{"Wine drops the blanks before a value it writes; Windows writes the value as given",
+         WineDeparts{"Wine drops the blanks before a value it writes; the portable layer writes values unchanged",
                      {}, {}, "[S]\r\nk=\"q\"\r\nm=padded \r\n", "[S]\r\nk=\"q\"\r\nm= padded \r\n"}},
         {"duplicate sections",
          "[S]\r\nk=1\r\n[T]\r\nk=t\r\n[s]\r\nk=2\r\nm=3\r\n",
@@ -106,7 +109,7 @@ QList<ProfileCase> profileCases()
         {"missing final newline, key changed",
          "[S]\r\nk=v",
          {write(S, k, "w")},
-         WineDeparts{rewrite, {}, {}, "[S]\r\nk=w\r\n", "[S]\r\nk=w"}},
+         WineDeparts{changedLine, {}, {}, "[S]\r\nk=w\r\n", "[S]\r\nk=w"}},
         {"header without newline",
          "[S]",
          {write(S, k, "v")}},
