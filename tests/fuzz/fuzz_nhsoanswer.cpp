@@ -1,5 +1,7 @@
-// The NHSO answer record and the reading of its first service history over any answer body.
+// The NHSO answer record and the reading of its first service history over any answer body, as far as the
+// entry's date-time.
 
+#include "DateText.h"
 #include "Errors.h"
 #include "FuzzCheck.h"
 #include "NhsoAnswer.h"
@@ -41,10 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     try {
         const ServiceHistoryEntry entry = readFirstServiceHistory(answer);
-        if (entry.found)
+        if (entry.found) {
             FUZZ_CHECK(reparsed(entry.entryText) == answer.memberByName(QStringLiteral("serviceHistories")).front());
+            // The visit check reads the entry's date-time next.
+            (void)ReadDateTimeText(entry.serviceDateTime);
+        }
     } catch (const EDatabaseError&) {
     } catch (const EJSONException&) {
+    } catch (const EConvertError&) {
     }
     return 0;
 }
