@@ -73,6 +73,8 @@ private slots:
             << QByteArray("[S]\na=1\n[S]\nk=2\n") << "S" << "k" << false << "default";
         QTest::newRow("missing final newline") << QByteArray("[S]\r\nk=v") << "S" << "k" << true << "v";
         QTest::newRow("CRLF") << QByteArray("[S]\r\nk=v\r\nl=w\r\n") << "S" << "l" << true << "w";
+        QTest::newRow("CR line ends") << QByteArray("[S]\rk=v\r[T]\rl=w\r") << "T" << "l" << true << "w";
+        QTest::newRow("lone CR among LF line ends") << QByteArray("[S]\nk=v\rl=w\n") << "S" << "l" << true << "w";
         QTest::newRow("key outside any section")
             << QByteArray("k=outside\n[S]\nx=1\n") << "S" << "k" << false << "default";
         QTest::newRow("key of another section") << QByteArray("[T]\nk=1\n[S]\n") << "S" << "k" << false << "default";
@@ -155,6 +157,11 @@ private slots:
             << QByteArray("[A]\r\na=1") << "A" << "b" << "2" << QByteArray("[A]\r\na=1\r\nb=2\r\n");
         QTest::newRow("changed last line without newline")
             << QByteArray("[A]\r\na=1") << "A" << "a" << "2" << QByteArray("[A]\r\na=2");
+        QTest::newRow("new section behind CR line ends")
+            << QByteArray("[A]\r\na=1\r\nb=2\rc=3\r") << "B" << "x" << "1"
+            << QByteArray("[A]\r\na=1\r\nb=2\rc=3\r[B]\r\nx=1\r\n");
+        QTest::newRow("CR line ends kept") << QByteArray("[A]\ra=1\r[B]\rb=1\r") << "A" << "x" << "2"
+                                           << QByteArray("[A]\ra=1\rx=2\r[B]\rb=1\r");
         QTest::newRow("duplicate keys: first changed")
             << QByteArray("[S]\nk=1\nk=2\n") << "S" << "k" << "9" << QByteArray("[S]\nk=9\nk=2\n");
         QTest::newRow("duplicate sections: first extended")
@@ -174,6 +181,9 @@ private slots:
         QTest::newRow("UTF-16 file stays UTF-16")
             << utf16(QStringLiteral("[S]\r\nk=1\r\n")) << "S" << "k" << thai
             << utf16(QStringLiteral("[S]\r\nk=") + thai + QStringLiteral("\r\n"));
+        QTest::newRow("UTF-16 file of odd length keeps its units whole")
+            << utf16(QStringLiteral("[S]\r\nk=1")) + "x" << "S" << "n" << "2"
+            << utf16(QStringLiteral("[S]\r\nk=1\r\nn=2\r\n")) + "x";
         QTest::newRow("UTF-16 file gains a section")
             << utf16(QStringLiteral("[S]\nk=1")) << "T" << "k" << "2" << utf16(QStringLiteral("[S]\nk=1\n[T]\nk=2\n"));
     }

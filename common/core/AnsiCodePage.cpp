@@ -13,8 +13,15 @@ QByteArray toAnsi(const QString& text)
     const std::string bytes = winToAnsi(text.toStdWString());
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 #else
+    // Windows converts one UTF-16 unit at a time: each half of a surrogate pair, and a lone half, becomes
+    // the default character, where the encoder would give one for the pair and drop a lone half.
+    QString units = text;
+    for (QChar& c : units) {
+        if (c.isSurrogate())
+            c = QLatin1Char('?');
+    }
     QStringEncoder encoder("windows-874", QStringConverter::Flag::Stateless);
-    return encoder.encode(text);
+    return encoder.encode(units);
 #endif
 }
 

@@ -63,6 +63,7 @@ struct Profile
     Encoding encoding;
     QList<Line> lines;
     QByteArray lineEnd;
+    QByteArray oddByte; // the last byte of a UTF-16 file of odd length: kept at the end, outside every line
 
     static Profile parse(const QByteArray& bytes);
     QByteArray bytes() const;
@@ -80,12 +81,17 @@ Profile Profile::parse(const QByteArray& bytes)
     const qsizetype unit = enc.unitSize();
     const qsizetype usable = start + (bytes.size() - start) / unit * unit;
 
+    // Lines end at CRLF, LF or a lone CR: Windows reads files with CR line ends too, and a line added to
+    // such a file must not join the lines before it.
     qsizetype lineStart = start;
     for (qsizetype i = start; i < usable; i += unit) {
-        if (enc.unitAt(bytes, i) != u'\n')
+        const char16_t c = enc.unitAt(bytes, i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        if (c == u'\r' && i + unit < usable && enc.unitAt(bytes, i + unit) == u'\n')
             continue;
         qsizetype contentEnd = i;
-        if (contentEnd - unit >= lineStart && enc.unitAt(bytes, contentEnd - unit) == u'\r')
+        if (c == u'\n' && contentEnd - unit >= lineStart && enc.unitAt(bytes, contentEnd - unit) == u'\r')
             contentEnd -= unit;
         Line line;
         line.content = bytes.mid(lineStart, contentEnd - lineStart);
@@ -96,12 +102,14 @@ Profile Profile::parse(const QByteArray& bytes)
         profile.lines.append(line);
         lineStart = i + unit;
     }
-    if (lineStart < bytes.size()) {
+    if (lineStart < usable) {
         Line line;
-        line.content = bytes.mid(lineStart);
+        line.content = bytes.mid(lineStart, usable - lineStart);
         line.text = enc.decode(line.content);
         profile.lines.append(line);
     }
+    // A new line written behind a stray byte would shift every unit after it.
+    profile.oddByte = bytes.mid(usable);
     if (profile.lineEnd.isEmpty())
         profile.lineEnd = enc.encode(QStringLiteral("\r\n"));
     return profile;
@@ -114,7 +122,7 @@ QByteArray Profile::bytes() const
         out.append(utf16Bom, 2);
     for (const Line& line : lines)
         out.append(line.content).append(line.end);
-    return out;
+    return out.append(oddByte);
 }
 
 bool isBlank(QChar c)

@@ -26,3 +26,17 @@ WinRegistryResult winWriteMachineString(const std::wstring& keyPath, const std::
         return {WinRegistryResult::Step::SetValue, rc};
     return {};
 }
+
+std::wstring winRegistryFailureText(const WinRegistryResult& result, const std::wstring& keyPath,
+                                    const std::wstring& valueName)
+{
+    switch (result.failedAt) {
+    case WinRegistryResult::Step::CreateKey:
+        return L"Failed to create key " + keyPath;
+    case WinRegistryResult::Step::SetValue:
+        return L"Failed to set data for '" + valueName + L"'";
+    case WinRegistryResult::Step::Done:
+        break;
+    }
+    return {};
+}

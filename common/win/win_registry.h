@@ -14,3 +14,8 @@ struct WinRegistryResult
 // full access and sets one REG_SZ value (the data with its terminating NUL).
 WinRegistryResult winWriteMachineString(const std::wstring& keyPath, const std::wstring& valueName,
                                         const std::wstring& data);
+
+// The registry's failure text for a result, as the program shows it: "Failed to create key <key path>" or
+// "Failed to set data for '<value name>'"; empty when nothing failed.
+std::wstring winRegistryFailureText(const WinRegistryResult& result, const std::wstring& keyPath,
+                                    const std::wstring& valueName);

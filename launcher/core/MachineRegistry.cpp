@@ -19,16 +19,15 @@ namespace MachineRegistry {
 
 void WriteString(const QString& keyPath, const QString& valueName, const QString& data)
 {
-    const ERegistryException createFailed(QStringLiteral("Failed to create key %1").arg(keyPath));
-    const ERegistryException setFailed(QStringLiteral("Failed to set data for '%1'").arg(valueName));
 #ifdef Q_OS_WIN
     const WinRegistryResult result
         = winWriteMachineString(keyPath.toStdWString(), valueName.toStdWString(), data.toStdWString());
-    if (result.failedAt == WinRegistryResult::Step::CreateKey)
-        throw createFailed;
-    if (result.failedAt == WinRegistryResult::Step::SetValue)
-        throw setFailed;
+    if (result.failedAt != WinRegistryResult::Step::Done)
+        throw ERegistryException(QString::fromStdWString(
+            winRegistryFailureText(result, keyPath.toStdWString(), valueName.toStdWString())));
 #else
+    const ERegistryException createFailed(QStringLiteral("Failed to create key %1").arg(keyPath));
+    const ERegistryException setFailed(QStringLiteral("Failed to set data for '%1'").arg(valueName));
     RegistryFile registry(RegistryFile::defaultFileName());
     if (!registry.createKey(keyPath))
         throw createFailed;
