@@ -113,6 +113,76 @@ private slots:
         QCOMPARE(GetValueBySQL(byName, {QString::fromUtf8("สมชาย")}).toString(), QString::fromUtf8("ใจดี"));
     }
 
+    void valuesAreWrittenIntact_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sqlMode");
+        const QString nasty = QString::fromUtf8("it's \"ไทย\" ^^ ? \\' -- x /* y */ #z ") + QChar(0) + QStringLiteral("end\\");
+        QTest::newRow("quotes, backslashes, marks, NUL") << nasty << "";
+        QTest::newRow("same without backslash escapes") << nasty << QStringLiteral("NO_BACKSLASH_ESCAPES");
+        QTest::newRow("same with ANSI quotes") << nasty << QStringLiteral("ANSI_QUOTES");
+        QTest::newRow("a lone mark") << QStringLiteral("?") << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    // A value goes into the statement whole and as data, whatever it holds and whatever the
+    // session's mode, and a "?" inside the statement's own literal is not a place for a value.
+    void valuesAreWrittenIntact()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, sqlMode);
+        GetDataBySQL(QStringLiteral("set session sql_mode=?"), {sqlMode});
+        const QString update = QStringLiteral("update sys_var set sys_value=concat('?', ?, '?') where sys_name=?");
+        QVERIFY(GetDataBySQL(update, {value, QStringLiteral("Authen_Token")}).isNull());
+        const QString stored = GetValueBySQL(QStringLiteral("select sys_value from sys_var")).toString();
+        QCOMPARE(stored, QLatin1Char('?') + value + QLatin1Char('?'));
+        QCOMPARE(GetValueBySQL(QStringLiteral("select count(*) from sys_var where sys_value=? /* ? */ -- ?\n"),
+                               {stored}).toInt(), 1);
+    }
+
+    void typedValuesMatchBoundOnes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("negative number") << QVariant(-5) << "-6";
+        QTest::newRow("large number") << QVariant(Q_INT64_C(9007199254740993)) << "9007199254740992";
+        QTest::newRow("true") << QVariant(true) << "0";
+        QTest::newRow("date") << QVariant(QDate(2025, 9, 30)) << "2025-09-29 23:59:59";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2025, 9, 30), QTime(8, 15, 7)))
+                                       << "2025-09-30 08:15:06";
+        QTest::newRow("milliseconds") << QVariant(QDateTime(QDate(2025, 9, 30), QTime(8, 15, 7, 250)))
+                                      << "2025-09-30 08:15:06.250";
+        QTest::newRow("null text") << QVariant(QString()) << "NULL";
+        QTest::newRow("null date") << QVariant(QDate()) << "NULL";
+        QTest::newRow("null variant") << QVariant() << "NULL";
+    }
+
+    void typedValuesMatchBoundOnes()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        const QVariant result = GetValueBySQL(QStringLiteral("select coalesce(cast(?-interval 1 second as char), "
+                                                             "'NULL')"),
+                                              {value});
+        const QVariant number = GetValueBySQL(QStringLiteral("select coalesce(cast(?-1 as char), 'NULL')"), {value});
+        const bool temporal = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime;
+        QCOMPARE((temporal ? result : number).toString(), expected);
+    }
+
+    // Values written into the text leave the server no statement to prepare.
+    void valuesNeedNoPreparedStatement()
+    {
+        const auto prepared = [] {
+            return GetDataBySQL(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")).value(0, 1).toInt();
+        };
+        const int before = prepared();
+        QCOMPARE(GetValueBySQL(QStringLiteral("select count(*) from ovst where vn=? and vstdate=?"),
+                               {QStringLiteral("680930080001"), QDate(2025, 9, 30)})
+                     .toInt(),
+                 1);
+        QCOMPARE(prepared(), before);
+    }
+
     void singleValue_data()
     {
         QTest::addColumn<QString>("sql");

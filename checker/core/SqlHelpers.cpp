@@ -6,8 +6,10 @@
 #include "SqlText.h"
 #include "UniConnection.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -31,13 +33,121 @@ QSqlDatabase workingDatabase()
     return DSDM->DSDBConnection->sqlDatabase();
 }
 
+// A value as a literal of the statement text; the driver escapes strings by the connection's
+// character set. Empty for a value it cannot write exactly, which is then bound instead.
+QString literalOf(const QSqlDriver* driver, const QVariant& value)
+{
+    const auto nullText = QStringLiteral("NULL");
+    if (value.isNull())
+        return nullText;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.isNull())
+            return nullText;
+        // As bytes, so the client library's own escaping writes quotes, backslashes and NUL.
+        QSqlField field{QString(), QMetaType(QMetaType::QByteArray)};
+        field.setValue(text.toUtf8());
+        const QString written = driver->formatValue(field);
+        if (written.size() < 2 || !written.startsWith(QLatin1Char('\'')) || !written.endsWith(QLatin1Char('\'')))
+            return QString();
+        return written;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        // A space before a minus keeps "-?" from reading as the start of a comment.
+        const QString number = value.toString();
+        return number.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + number : number;
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (date.isNull())
+            return nullText;
+        return date.isValid() ? QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'')
+                              : QString();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (moment.isNull())
+            return nullText;
+        // Local wall-clock time with its milliseconds, as a bound value is sent.
+        if (!moment.isValid())
+            return QString();
+        const QString format = moment.time().msec() == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+        return QLatin1Char('\'') + moment.toString(format) + QLatin1Char('\'');
+    }
+    default:
+        return QString();
+    }
+}
+
+// The text with each "?" outside its quotes and comments replaced by its value's literal; empty
+// when the text or a value is one that cannot be written with certainty. A backslash or an
+// executable comment in the text could read differently by the server's mode, so such a text binds.
+QString withValues(const QSqlDriver* driver, const QString& text, const QVariantList& params)
+{
+    if (text.contains(QLatin1Char('\\')) || text.contains(QLatin1String("/*!")))
+        return QString();
+    QString result;
+    result.reserve(text.size() + 32 * params.size());
+    qsizetype next = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    qsizetype copied = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0)
+                return QString();
+            i = end + 1;
+        } else if (c == QLatin1Char('#')
+                   || (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')
+                       && (i + 2 >= n || text.at(i + 2).unicode() <= ' '))) {
+            while (i < n && text.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return QString();
+            i = end + 2;
+        } else if (c == QLatin1Char('?')) {
+            if (next >= params.size())
+                return QString();
+            const QString literal = literalOf(driver, params.at(next++));
+            if (literal.isEmpty())
+                return QString();
+            result += QStringView(text).mid(copied, i - copied);
+            result += literal;
+            copied = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (next != params.size())
+        return QString();
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
 QSqlQuery runStatement(const QSqlDatabase& db, const QString& text, const QVariantList& params)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool ok;
-    if (params.isEmpty()) {
-        ok = query.exec(text);
+    // Values written into the text save the round trip of preparing a statement on the server.
+    const QString written = params.isEmpty() ? QString() : withValues(db.driver(), text, params);
+    if (params.isEmpty() || !written.isEmpty()) {
+        ok = query.exec(params.isEmpty() ? text : written);
     } else {
         ok = query.prepare(text);
         if (ok) {
