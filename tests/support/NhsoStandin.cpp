@@ -105,6 +105,8 @@ private:
     {
         auto state = std::make_shared<ConnectionState>();
         state->serial = m_owner->newConnection();
+        // Answers go out at once rather than waiting on the client's acknowledgements.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, state] {
             state->buffer += socket->readAll();
@@ -170,7 +172,7 @@ private:
                     serve(socket, state);
             };
             if (delayMs > 0)
-                QTimer::singleShot(delayMs, socket, send); // cancelled with the socket
+                QTimer::singleShot(delayMs, Qt::PreciseTimer, socket, send); // cancelled with the socket
             else
                 send();
         }
