@@ -254,6 +254,37 @@ private slots:
         QCOMPARE(visit.changeCount(), 1);
     }
 
+    // The key is asked once a session; a statement that could change it makes the next write-back ask again.
+    void keyIsLearntOncePerSession()
+    {
+        const auto keysAsked = [] {
+            return GetDataBySQL(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_show_keys'")).value(0, 1).toInt();
+        };
+        const QString select = QStringLiteral("select * from visit_pttype where vn=?");
+        const auto writeNote = [&](const QString& vn, const QString& note) {
+            ClientDataSet visit;
+            load(visit, select, {vn});
+            visit.edit();
+            visit.setFieldValue(QStringLiteral("pttype_note"), note);
+            visit.post();
+            return ApplyDeltaBySQL(visit.delta(), select, {vn});
+        };
+        QCOMPARE(writeNote(QStringLiteral("680930080001"), QStringLiteral("first")), 0);
+        int asked = keysAsked();
+        QCOMPARE(writeNote(QStringLiteral("680930080502"), QStringLiteral("second")), 0);
+        QCOMPARE(keysAsked(), asked);
+
+        GetDataBySQL(QStringLiteral("alter table visit_pttype drop primary key"));
+        asked = keysAsked();
+        const int before = selectsSent();
+        QCOMPARE(writeNote(QStringLiteral("680930080001"), QStringLiteral("third")), 0);
+        QCOMPARE(keysAsked(), asked + 1);
+        // Loading, then the second attempt's SELECT: without a key the row is found by its values.
+        QCOMPARE(selectsSent() - before, 2);
+        QCOMPARE(m_db->value(QStringLiteral("select pttype_note from visit_pttype where vn='680930080001'")),
+                 QStringLiteral("third"));
+    }
+
     void writeBackKeepsQuotesAndThaiText()
     {
         ClientDataSet visit;

@@ -290,15 +290,23 @@ std::optional<TableName> tableOfSelect(const QString& sql)
 }
 
 // The primary key's columns in key order. SHOW KEYS asks the table alone, one round trip, where
-// information_schema would be a prepared statement over the whole schema's columns.
+// information_schema would be a prepared statement over the whole schema's columns; the answer is
+// kept for the session, as every visit's write-back asks about the same table.
 QStringList keyColumns(const QSqlDatabase& db, const TableName& table)
 {
+    QHash<QString, QStringList>& cache = DSDM->DSDBConnection->keyColumnCache();
+    const QString quoted = table.quoted();
+    const auto known = cache.constFind(quoted);
+    if (known != cache.constEnd())
+        return *known;
     QSqlQuery query = runStatement(
-        db, QStringLiteral("SHOW KEYS FROM ") + table.quoted() + QStringLiteral(" WHERE Key_name = 'PRIMARY'"), {});
+        db, QStringLiteral("SHOW KEYS FROM ") + quoted + QStringLiteral(" WHERE Key_name = 'PRIMARY'"), {});
     const int column = query.record().indexOf(QStringLiteral("Column_name"));
     QStringList keys;
     while (query.next())
         keys.append(query.value(column).toString());
+    if (!query.lastError().isValid())
+        cache.insert(quoted, keys);
     return keys;
 }
 
@@ -421,6 +429,11 @@ DataPacket GetDataBySQL(const QString& sql, const QVariantList& params)
     QMutexLocker locker(&StatementLock);
     const bool changing = IsDataChangingSQL(sql);
     const QSqlDatabase db = workingDatabase();
+    // Any statement but a query could change a table's key or the default database.
+    const QString head = sql.trimmed();
+    if (!head.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+        && !head.startsWith(QLatin1String("show"), Qt::CaseInsensitive))
+        DSDM->DSDBConnection->keyColumnCache().clear();
     QSqlQuery query = runStatement(db, FixSQLQuotes(sql), params);
     if (changing)
         return DataPacket();

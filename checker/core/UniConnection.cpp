@@ -39,6 +39,7 @@ UniConnection::~UniConnection()
 
 void UniConnection::closeForChange()
 {
+    m_keyColumnCache.clear();
     if (m_db.isOpen())
         m_db.close();
 }
@@ -88,6 +89,7 @@ void UniConnection::setDatabase(const QString& database)
     const QString name = database.trimmed();
     if (name == m_database)
         return;
+    m_keyColumnCache.clear();
     if (m_db.isOpen()) {
         if (name.isEmpty()) {
             // A session cannot drop its default database; the next open starts without one.
@@ -105,6 +107,7 @@ void UniConnection::open()
 {
     if (m_db.isOpen())
         return;
+    m_keyColumnCache.clear();
     if (m_providerName.isEmpty())
         throw EDatabaseError(QStringLiteral("Provider is not defined"));
     if (m_providerName.compare(mysqlProvider, Qt::CaseInsensitive) != 0)
@@ -120,6 +123,7 @@ void UniConnection::open()
 
 void UniConnection::close()
 {
+    m_keyColumnCache.clear();
     m_db.close();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class QSqlError;
 
@@ -44,6 +46,10 @@ public:
     // The Qt connection for queries; open() it first.
     QSqlDatabase sqlDatabase() const { return m_db; }
 
+    // Primary-key columns by quoted table name, as learnt on this session; emptied whenever the
+    // connection opens, closes or changes its database, and by callers that run other statements.
+    QHash<QString, QStringList>& keyColumnCache() { return m_keyColumnCache; }
+
     // A name as a statement quotes it: in backticks, a backtick inside doubled.
     static QString quotedName(const QString& name);
 
@@ -61,4 +67,5 @@ private:
     QString m_database;
     QString m_userName;
     QString m_password;
+    QHash<QString, QStringList> m_keyColumnCache;
 };
