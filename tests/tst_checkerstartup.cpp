@@ -144,6 +144,7 @@ private slots:
             QTimer* timer = w.findChild<QTimer*>(name);
             QVERIFY2(timer, qPrintable(name));
             QCOMPARE(timer->interval(), interval);
+            QCOMPARE(timer->timerType(), Qt::PreciseTimer);
             QCOMPARE(timer->isActive(), on);
         }
 

@@ -119,13 +119,14 @@ private slots:
         QTest::newRow("plus sign") << "+15" << 1000 << QList<qint64>{} << "14" << none;
         QTest::newRow("hex, next cycle as typed") << "$F" << 15000 << QList<qint64>{15000} << "$F" << none;
         QTest::newRow("wraps below int min") << "-2147483648" << 1000 << QList<qint64>{} << "2147483647" << none;
+        // Every tick fails and reports.
         QTest::newRow("letters") << "abc" << 5000 << QList<qint64>{} << "abc"
-                                 << QStringList{"'abc' is not a valid integer value"};
+                                 << QStringList(5, "'abc' is not a valid integer value");
         QTest::newRow("trailing blank") << "15 " << 3000 << QList<qint64>{} << "15 "
-                                        << QStringList{"'15 ' is not a valid integer value"};
-        QTest::newRow("empty") << "" << 3000 << QList<qint64>{} << "" << QStringList{"'' is not a valid integer value"};
+                                        << QStringList(3, "'15 ' is not a valid integer value");
+        QTest::newRow("empty") << "" << 3000 << QList<qint64>{} << "" << QStringList(3, "'' is not a valid integer value");
         QTest::newRow("above int max") << "2147483648" << 2000 << QList<qint64>{} << "2147483648"
-                                       << QStringList{"'2147483648' is not a valid integer value"};
+                                       << QStringList(2, "'2147483648' is not a valid integer value");
     }
 
     void cycles()
@@ -209,32 +210,32 @@ private slots:
         QCOMPARE(rig.window.caption, QStringLiteral("0"));
     }
 
-    void failureIsReportedOnceWhileItStands()
+    void failureStandsUntilTheNumberIsMended()
     {
         Rig rig;
         rig.window.setNumber = QStringLiteral("abc");
         rig.setTicked(true);
         rig.timer.advance(5000);
-        QCOMPARE(rig.reports.size(), 1);
+        QCOMPARE(rig.reports.size(), 5);
+        QCOMPARE(rig.window.caption, QStringLiteral("abc"));
+        QVERIFY(rig.timer.isOn());
 
-        // Switching the countdown again is a new attempt and gets its own report.
-        rig.setTicked(false);
-        rig.setTicked(true);
-        rig.timer.advance(3000);
-        QCOMPARE(rig.reports.size(), 2);
-
-        rig.setTicked(false);
+        // A mended number takes effect when the box is ticked again.
         rig.window.setNumber = QStringLiteral("5");
+        rig.timer.advance(2000);
+        QCOMPARE(rig.reports.size(), 7);
+        rig.setTicked(false);
         rig.setTicked(true);
         rig.timer.advance(1000);
         QCOMPARE(rig.window.caption, QStringLiteral("4"));
+        QCOMPARE(rig.reports.size(), 7);
 
-        // Once the count worked, a later bad number is a failure of its own.
+        // A bad number entered during a cycle fails from the next cycle on.
         rig.window.setNumber = QStringLiteral("abc");
         rig.timer.advance(6000);
-        QCOMPARE(rig.startTimes, QList<qint64>{13000});
+        QCOMPARE(rig.startTimes, QList<qint64>{12000});
         QCOMPARE(rig.window.caption, QStringLiteral("abc"));
-        QCOMPARE(rig.reports.size(), 3);
+        QCOMPARE(rig.reports.size(), 9);
     }
 
     void qtTickTimerDoesNotRestartARunningPeriod()

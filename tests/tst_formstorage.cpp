@@ -249,7 +249,8 @@ private slots:
                                                        << QPoint(100, 60);
         QTest::newRow("desktop-size key first")
             << "[start_f]\n" + ppi + "NormPos=100,60,400,260\n" + sized + "=150,70,450,270\n" << QPoint(150, 70);
-        QTest::newRow("no PixelsPerInch saved") << QByteArray("[start_f]\nNormPos=100,60,400,260\n") << QPoint(100, 60);
+        QTest::newRow("no PixelsPerInch saved") << QByteArray("[start_f]\nNormPos=100,60,400,260\n") << untouched;
+        QTest::newRow("unreadable PixelsPerInch") << QByteArray("[start_f]\nPixelsPerInch=abc\nNormPos=100,60,400,260\n") << untouched;
         QTest::newRow("unreadable left keeps its own") << "[start_f]\n" + ppi + "NormPos=abc,90\n" << QPoint(40, 90);
         QTest::newRow("other PixelsPerInch") << "[start_f]\nPixelsPerInch=" + QByteArray::number(pixelsPerInch() * 2)
                                                     + "\nNormPos=100,60,400,260\n"

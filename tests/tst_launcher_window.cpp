@@ -93,6 +93,7 @@ private slots:
         QCOMPARE(l.number->text(), QStringLiteral("0"));
         QCOMPARE(l.setNumber->text(), QStringLiteral("15"));
         QCOMPARE(l.timer->interval(), 1000);
+        QCOMPARE(l.timer->timerType(), Qt::PreciseTimer);
         QVERIFY(!l.timer->isActive());
     }
 
@@ -115,7 +116,7 @@ private slots:
         QCOMPARE(l.number->text(), QStringLiteral("6"));
     }
 
-    void failingTickShowsOneBox_data()
+    void failingTickReportsOneBoxAtATime_data()
     {
         QTest::addColumn<QString>("setNumber");
         QTest::addColumn<QString>("text");
@@ -124,7 +125,7 @@ private slots:
         QTest::newRow("empty") << "" << "'' is not a valid integer value.";
     }
 
-    void failingTickShowsOneBox()
+    void failingTickReportsOneBoxAtATime()
     {
         QFETCH(QString, setNumber);
         QFETCH(QString, text);
@@ -132,7 +133,7 @@ private slots:
         Launcher l;
         l.setNumber->setText(setNumber);
         l.box->setChecked(true);
-        // Ticks keep arriving while the box is on the screen.
+        // Ticks keep arriving while a box is on the screen.
         bool inBox = false;
         MessageBox::setHook([&l, &inBox](const MessageBox::Shown&) {
             if (inBox)
@@ -142,14 +143,18 @@ private slots:
                 l.window.Timer_autoTimer();
             inBox = false;
         });
-        for (int i = 0; i < 3; ++i)
-            l.window.Timer_autoTimer();
-
+        l.window.Timer_autoTimer();
         QCOMPARE(MessageBox::shownTexts(), QStringList{text});
         QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Stop);
         QCOMPARE(MessageBox::shown().first().title, programTitle());
         QCOMPARE(l.number->text(), setNumber);
         QVERIFY(l.timer->isActive());
+
+        // Once the box is closed, the next failing tick reports again.
+        MessageBox::setHook({});
+        l.window.Timer_autoTimer();
+        l.window.Timer_autoTimer();
+        QCOMPARE(MessageBox::shownTexts(), QStringList(3, text));
 
         // The user fixes the number and ticks the box again.
         l.box->setChecked(false);
@@ -157,7 +162,7 @@ private slots:
         l.box->setChecked(true);
         l.window.Timer_autoTimer();
         QCOMPARE(l.number->text(), QStringLiteral("2"));
-        QCOMPARE(MessageBox::shownTexts().size(), 1);
+        QCOMPARE(MessageBox::shownTexts().size(), 3);
     }
 
     void startsTheCheckerAndHandlesWaitingClicks()
@@ -214,9 +219,11 @@ private slots:
         Launcher l;
         l.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&l.window));
-        // The frame is unknown until the window is shown; its width is the only tolerance.
+        // The whole window, frame included; QRect's centre rounds, hence one pixel either way.
+        QVERIFY(l.window.frameGeometry().size() != l.window.size());
         const QPoint offset = l.window.frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
-        QVERIFY2(offset.manhattanLength() <= 16, qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
         QVERIFY(!l.box->isChecked());
         QVERIFY(!l.timer->isActive());
     }

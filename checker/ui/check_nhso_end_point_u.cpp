@@ -48,6 +48,8 @@ QTimer* makeTimer(QObject* owner, const QString& name, int interval)
     auto* timer = new QTimer(owner);
     timer->setObjectName(name);
     timer->setInterval(interval);
+    // A coarse timer may fire up to 5% early.
+    timer->setTimerType(Qt::PreciseTimer);
     return timer;
 }
 

@@ -121,8 +121,9 @@ void FormStorage::restoreLocation(const IniFile& ini, const QString& section) co
                              .value_or(ini.ReadString(section, normKey, QString()));
     if (text.isEmpty())
         return;
-    const int current = pixelsPerInch();
-    if (ini.ReadInteger(section, pixelsKey, current) != current)
+    // A location saved at another resolution, or without one, would put the window elsewhere.
+    const auto savedPixels = ini.ReadValue(section, pixelsKey);
+    if (!savedPixels || tryStrToInt(*savedPixels) != pixelsPerInch())
         return;
 
     QRect frame = m_form->frameGeometry();

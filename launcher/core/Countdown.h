@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 class ProgramStarter;
 class TickTimer;
@@ -33,7 +32,7 @@ public:
     void boxClicked();
 
     // One tick. A label that is no integer raises EConvertError and leaves label and timer as they
-    // are; while that failure stands, later ticks fail silently instead of raising it again.
+    // are, so every further tick raises it again until the number is mended.
     void tick();
 
     // The checker beside the launcher's executable.
@@ -43,5 +42,4 @@ private:
     CountdownView& m_view;
     TickTimer& m_timer;
     ProgramStarter& m_starter;
-    std::optional<QString> m_reportedFailure;
 };

@@ -13,8 +13,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtMath>
 
 namespace {
@@ -115,6 +117,8 @@ Tstart_f::Tstart_f(ProgramStarter* starter, QWidget* parent)
 
     Timer_auto->setObjectName(QStringLiteral("Timer_auto"));
     Timer_auto->setInterval(1000);
+    // A coarse timer may fire up to 5% early; a tick is a full second.
+    Timer_auto->setTimerType(Qt::PreciseTimer);
 
     // toggled, not clicked: a change of the tick by code must start or stop the countdown too.
     connect(cxCheckBox1, &QCheckBox::toggled, this, &Tstart_f::cxCheckBox1Click);
@@ -150,7 +154,16 @@ void Tstart_f::cxCheckBox1Click()
 
 void Tstart_f::Timer_autoTimer()
 {
-    guarded([this] { m_countdown.tick(); });
+    try {
+        m_countdown.tick();
+    } catch (const std::exception& error) {
+        // Ticks keep arriving while a report is on the screen and fail the same way: they say so
+        // again once the box is closed, never in a second box over the first.
+        if (m_tickReportOpen)
+            return;
+        const QScopedValueRollback reporting(m_tickReportOpen, true);
+        showDefaultError(error);
+    }
 }
 
 void Tstart_f::cxButton1Click()
@@ -187,8 +200,16 @@ void Tstart_f::processMessages()
 
 void Tstart_f::centreOnPrimaryScreen()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The whole window is centred, frame included; the platform gives the frame once the window
+    // exists, and a move places the frame's corner.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(screen->geometry().center());
+    move(outer.topLeft());
 }
 
 void RegisterAutostart(const QString& valueName, const QString& data)
