@@ -54,8 +54,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // "localhost" means the local socket to the client library; point it at the test server.
-        qputenv("MYSQL_UNIX_PORT", TestServer::fromEnvironment().socket.toLocal8Bit());
     }
 
     void init()
@@ -79,7 +77,7 @@ private slots:
     {
         QTest::addColumn<bool>("emptyHost");
         QTest::newRow("host") << false;
-        QTest::newRow("empty host is localhost") << true;
+        QTest::newRow("empty host is this machine") << true;
     }
 
     void rightSettingsOpenAllThree()

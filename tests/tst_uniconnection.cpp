@@ -11,13 +11,6 @@ class TestUniConnection : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // "localhost" means the local socket to the client library; point it at the test server
-        // before the library reads its defaults.
-        qputenv("MYSQL_UNIX_PORT", TestServer::fromEnvironment().socket.toLocal8Bit());
-    }
-
     void unchangedSettingsKeepTheConnection()
     {
         TestDatabase db(QStringLiteral("uniconn"));
@@ -116,16 +109,24 @@ private slots:
         QCOMPARE(askConnection(connection, QStringLiteral("SELECT DATABASE()")).toString(), db.name());
     }
 
-    void emptyServerConnectsToLocalhost()
+    void emptyServerConnectsOverTcpOnThePort()
     {
+        // The test server has a socket of its own, which the client library does not know: only
+        // TCP on the configured port reaches it.
         TestDatabase db(QStringLiteral("uniconn"));
         UniConnection connection;
         useTestDatabase(connection, db);
         connection.setServer(QString());
         connection.open();
         QCOMPARE(connection.server(), QString());
-        const QString user = askConnection(connection, QStringLiteral("SELECT USER()")).toString();
-        QVERIFY2(user.endsWith(QLatin1String("@localhost")), qPrintable(user));
+        const QString host = askConnection(connection, QStringLiteral("SELECT host FROM information_schema.processlist "
+                                                                      "WHERE id = CONNECTION_ID()"))
+                                 .toString();
+        QVERIFY2(host.startsWith(QLatin1String("127.0.0.1:")), qPrintable(host));
+
+        connection.close();
+        connection.setPort(connection.port() + 1);
+        QVERIFY(!raisedBy([&] { connection.open(); }).isEmpty());
     }
 
     void noProviderNoConnection()

@@ -17,6 +17,17 @@ QString notNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// An empty server means this machine, over TCP on the configured port, as "localhost" means on
+// Windows; elsewhere the client library takes "localhost" for its Unix socket and ignores the port.
+QString localHost()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("localhost");
+#else
+    return QStringLiteral("127.0.0.1");
+#endif
+}
+
 } // namespace
 
 UniConnection::UniConnection(QObject* parent)
@@ -112,7 +123,7 @@ void UniConnection::open()
         throw EDatabaseError(QStringLiteral("Provider is not defined"));
     if (m_providerName.compare(mysqlProvider, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(QStringLiteral("Provider \"%1\" is not known").arg(m_providerName));
-    m_db.setHostName(m_server.isEmpty() ? QStringLiteral("localhost") : m_server);
+    m_db.setHostName(m_server.isEmpty() ? localHost() : m_server);
     m_db.setPort(m_port);
     m_db.setDatabaseName(notNull(m_database));
     m_db.setUserName(notNull(m_userName));

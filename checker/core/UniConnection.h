@@ -22,7 +22,7 @@ public:
     const QString& providerName() const { return m_providerName; }
     void setProviderName(const QString& name);
 
-    // An empty server connects to "localhost"; server() still gives the empty text.
+    // An empty server connects to this machine over TCP on port(); server() still gives the empty text.
     const QString& server() const { return m_server; }
     void setServer(const QString& server);
     int port() const { return m_port; }
