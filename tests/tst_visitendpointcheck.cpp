@@ -213,14 +213,22 @@ private slots:
         QCOMPARE(m_standin->requests().first().headerValues("Authorization"), QList<QByteArray>{"Bearer " + Token.toUtf8()});
     }
 
+    // The update time is the workstation's clock to the whole second: a column that keeps
+    // milliseconds shows any fraction sent, which MySQL would round up into a DATETIME.
     void writeBackSetsTheUpdateTime()
     {
+        m_db->exec(QStringLiteral("alter table visit_pttype modify update_datetime datetime(3)"));
         answerWith(NhsoStandinAnswer::json(200, answer(R"("T")", "[" + SiteEntry + "]")));
-        const QString before = m_db->value(QStringLiteral("select now()"));
+        const auto wholeSecond = [] { return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()); };
+        const QDateTime before = wholeSecond();
         run();
-        QCOMPARE(m_db->value(QStringLiteral("select update_datetime >= '%1' from visit_pttype where vn='%2'")
-                                 .arg(before, Vn)),
-                 QStringLiteral("1"));
+        const QDateTime after = wholeSecond();
+        const QString stored =
+            m_db->value(QStringLiteral("select update_datetime from visit_pttype where vn='%1'").arg(Vn));
+        const QDateTime updated = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        QVERIFY2(updated.isValid(), qPrintable(stored));
+        QVERIFY2(stored.endsWith(QLatin1String(".000")), qPrintable(stored));
+        QVERIFY2(updated >= before && updated <= after, qPrintable(stored));
     }
 
     void twoVisitPttypeRowsChangeOnlyTheFirst()

@@ -103,7 +103,10 @@ void VisitEndpointCheck::writeBack(const QString& vn, const QString& hospitalCod
             rows.setFieldValue(QStringLiteral("auth_code"), claimCode);
             rows.setFieldValue(QStringLiteral("pttype_note"), claimCode);
             rows.setFieldValue(QStringLiteral("auth_datetime"), serviceDateTime);
-            rows.setFieldValue(QStringLiteral("update_datetime"), QDateTime::currentDateTime());
+            // The workstation's local time to the whole second: MySQL rounds a fraction into a
+            // DATETIME column, which could put the stored time ahead of the clock.
+            rows.setFieldValue(QStringLiteral("update_datetime"),
+                               QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
             rows.post();
         }
     }
