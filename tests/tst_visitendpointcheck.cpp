@@ -154,6 +154,15 @@ private slots:
         QTest::newRow("statusAuthen true")
             << 200 << statusTrue << "" << answerLines(statusTrue) + acceptedLines(QStringLiteral("EP0000000001"), true)
             << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
+        const QByteArray renamed = answer(R"("T")", R"([{"hospital":{"hcode":"10669"},"serviceDate":"2025-09-30 08:15:00",)"
+                                                    R"("claimCode":"EP0000000001"}])");
+        QTest::newRow("one entry naming its date-time otherwise")
+            << 200 << renamed << "" << answerLines(renamed) + acceptedLines(QStringLiteral("EP0000000001"), true)
+            << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
+        const QByteArray lone = answer(R"("T")", SiteEntry);
+        QTest::newRow("history as one object")
+            << 200 << lone << "" << answerLines(lone) + acceptedLines(QStringLiteral("EP0000000001"), true)
+            << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
         const QByteArray two = answer(R"("T")", "[" + SiteEntry + "," + OtherEntry + "]");
         QTest::newRow("two entries")
             << 200 << two << ""
