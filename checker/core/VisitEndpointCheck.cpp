@@ -111,8 +111,13 @@ void VisitEndpointCheck::writeBack(const QString& vn, const QString& hospitalCod
         }
     }
     if (rows.changeCount() > 0) {
-        if (ApplyDeltaBySQL(rows.delta(), QStringLiteral("select * from visit_pttype where vn=?"), {vn}) == 0)
-            log(QStringLiteral("update.. visit_pttype = ") + vn + QStringLiteral(" ..success.."));
+        // A row left unwritten says so and why, in place of the success line.
+        QString failure;
+        const QString updateLine = QStringLiteral("update.. visit_pttype = ") + vn;
+        if (ApplyDeltaBySQL(rows.delta(), QStringLiteral("select * from visit_pttype where vn=?"), {vn}, &failure) == 0)
+            log(updateLine + QStringLiteral(" ..success.."));
+        else
+            log(updateLine + QStringLiteral(" ..failed.. ") + failure);
     }
 
     log(EndPointLine + claimCode);
