@@ -187,41 +187,70 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<bool>("several");
         QTest::addColumn<QString>("hospitalCode");
+        QTest::addColumn<QString>("dateTime");
         QTest::addColumn<QString>("claimCode");
 
         const QByteArray site = R"({"hospital":{"hcode":"10669","hname":"x"},"serviceDateTime":"2025-09-30 08:15:00",)"
                                 R"("claimCode":"EP0000000001"})";
         const QByteArray other = R"({"hospital":{"hcode":"11111"},"serviceDateTime":"2025-09-29 10:00:00",)"
                                  R"("claimCode":"EP0000000002"})";
-        QTest::newRow("one entry") << "[" + site + "]" << true << false << "10669" << "EP0000000001";
-        QTest::newRow("two entries") << "[" + site + "," + other + "]" << true << true << "10669" << "EP0000000001";
+        const QString siteTime = QStringLiteral("2025-09-30 08:15:00");
+        QTest::newRow("one entry") << "[" + site + "]" << true << false << "10669" << siteTime << "EP0000000001";
+        QTest::newRow("two entries") << "[" + site + "," + other + "]" << true << true << "10669" << siteTime
+                                     << "EP0000000001";
         QTest::newRow("first entry of another hospital")
-            << "[" + other + "," + site + "]" << true << true << "11111" << "EP0000000002";
+            << "[" + other + "," + site + "]" << true << true << "11111" << "2025-09-29 10:00:00" << "EP0000000002";
         QTest::newRow("first entry over 255 characters")
             << "[{\"hospital\":{\"hcode\":\"10669\",\"hname\":\"" + QString(300, QChar(0x0e01)).toUtf8()
                    + "\"},\"serviceDateTime\":\"2025-09-30 08:15:00\",\"claimCode\":\"EP0000000001\"}," + other + "]"
-            << true << true << "10669" << "EP0000000001";
+            << true << true << "10669" << siteTime << "EP0000000001";
+        QTest::newRow("history as one object") << site << true << false << "10669" << siteTime << "EP0000000001";
         QTest::newRow("code holding colon and comma")
             << QByteArray(R"([{"h":{"hcode":"10:669,1"},"serviceDateTime":"d","claimCode":"EP1"}])") << true << false
-            << "10:669,1" << "EP1";
+            << "10:669,1" << "d" << "EP1";
         QTest::newRow("numeric code") << QByteArray(R"([{"h":{"hcode":10669},"serviceDateTime":"d","claimCode":"EP1"}])")
-                                      << true << false << "10669" << "EP1";
-        QTest::newRow("entry holding an array")
-            << QByteArray(R"([{"h":{"hcode":"10669"},"items":[1,[2]],"serviceDateTime":"d","claimCode":"EP1"}])")
-            << true << false << "10669" << "EP1";
-        QTest::newRow("empty history") << QByteArray("[]") << false << false << "" << "";
-        QTest::newRow("history not an array") << QByteArray(R"("none")") << false << false << "" << "";
-        QTest::newRow("history null") << QByteArray("null") << false << false << "" << "";
+                                      << true << false << "10669" << "d" << "EP1";
+
+        // A lone entry's date-time is the string member after the opening object, by place, not by name.
+        QTest::newRow("one entry, date-time named otherwise")
+            << QByteArray(R"([{"h":{"hcode":"10669"},"serviceDate":"2025-09-30 08:15:00","claimCode":"EP1"}])") << true
+            << false << "10669" << siteTime << "EP1";
+        QTest::newRow("one entry, date-time cut at a comma")
+            << QByteArray(R"([{"h":{"hcode":"10669"},"serviceDateTime":"2025-09-30 08:15:00,5","claimCode":"EP1"}])")
+            << true << false << "10669" << siteTime << "EP1";
+        QTest::newRow("two entries, date-time by name and whole")
+            << QByteArray(R"([{"h":{"hcode":"10669"},"n":1,"serviceDateTime":"2025-09-30 08:15:00,5","claimCode":"EP1"},)"
+                          R"({"h":{"hcode":"11111"}}])")
+            << true << true << "10669" << "2025-09-30 08:15:00,5" << "EP1";
+        QTest::newRow("one entry, number and null passed over")
+            << QByteArray(R"([{"h":{"hcode":"10669"},"n":7,"z":null,"when":"2025-09-30 08:15:00","claimCode":"EP1"}])")
+            << true << false << "10669" << siteTime << "EP1";
+        QTest::newRow("one entry, object and array passed over whole")
+            << QByteArray(R"([{"h":{"hcode":"10669"},"s":{"code":"PG0060001"},"items":["x",[2]],)"
+                          R"("serviceDateTime":"2025-09-30 08:15:00","claimCode":"EP1"}])")
+            << true << false << "10669" << siteTime << "EP1";
+        QTest::newRow("one entry, nothing after the opening object")
+            << QByteArray(R"([{"h":{"hcode":"10669","claimCode":"EP1"}}])") << false << false << "" << "" << "";
+        QTest::newRow("one entry, no string after the opening object")
+            << QByteArray(R"([{"h":{"hcode":"10669"},"n":7,"ok":true}])") << false << false << "" << "" << "";
+
+        QTest::newRow("empty history") << QByteArray("[]") << false << false << "" << "" << "";
+        QTest::newRow("empty object as history") << QByteArray("{}") << false << false << "" << "" << "";
+        QTest::newRow("history a text") << QByteArray(R"("none")") << false << false << "" << "" << "";
+        QTest::newRow("history null") << QByteArray("null") << false << false << "" << "" << "";
         QTest::newRow("entry without nested object")
             << QByteArray(R"([{"hcode":"10669","serviceDateTime":"d","claimCode":"EP1"}])") << false << false << ""
-            << "";
+            << "" << "";
+        QTest::newRow("object history without nested object")
+            << QByteArray(R"({"hcode":"10669","serviceDateTime":"d","claimCode":"EP1"})") << false << false << ""
+            << "" << "";
         QTest::newRow("nested object not first")
             << QByteArray(R"([{"serviceDateTime":"d","h":{"hcode":"10669"},"claimCode":"EP1"}])") << false << false
-            << "" << "";
+            << "" << "" << "";
         QTest::newRow("empty nested object") << QByteArray(R"([{"h":{},"serviceDateTime":"d","claimCode":"EP1"}])")
-                                             << false << false << "" << "";
+                                             << false << false << "" << "" << "";
         QTest::newRow("entry not an object") << QByteArray(R"(["10669",{"h":{"hcode":"10669"}}])") << false << false
-                                             << "" << "";
+                                             << "" << "" << "";
     }
 
     void firstServiceHistory()
@@ -230,6 +259,7 @@ private slots:
         QFETCH(bool, found);
         QFETCH(bool, several);
         QFETCH(QString, hospitalCode);
+        QFETCH(QString, dateTime);
         QFETCH(QString, claimCode);
         const NhsoAnswer answer(R"({"statusAuthen":"T","serviceHistories":)" + histories + "}");
         QVERIFY(answer.isOpen());
@@ -237,11 +267,10 @@ private slots:
         QCOMPARE(entry.found, found);
         QCOMPARE(entry.severalEntries, several);
         QCOMPARE(entry.hospitalCode, hospitalCode);
+        QCOMPARE(entry.serviceDateTime, dateTime);
         QCOMPARE(entry.claimCode, claimCode);
-        if (found) {
+        if (found)
             QCOMPARE(GetJSONText(entry.entryText, QStringLiteral("claimCode")), claimCode);
-            QCOMPARE(GetJSONText(entry.entryText, QStringLiteral("serviceDateTime")), entry.serviceDateTime);
-        }
     }
 
     void firstServiceHistoryDateTimeAndText()

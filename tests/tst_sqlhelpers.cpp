@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "UniConnection.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -303,11 +304,13 @@ private slots:
         QTest::addColumn<QString>("otherUser");
         QTest::addColumn<int>("failed");
         QTest::addColumn<QString>("authCode");
+        QTest::addColumn<QString>("failure");
         QTest::newRow("row changed meanwhile")
-            << "update visit_pttype set pttype_note='other' where vn='680930080001'" << 0 << "EP555";
+            << "update visit_pttype set pttype_note='other' where vn='680930080001'" << 0 << "EP555" << "";
         QTest::newRow("same value written meanwhile")
-            << "update visit_pttype set auth_code='EP555' where vn='680930080001'" << 0 << "EP555";
-        QTest::newRow("row deleted meanwhile") << "delete from visit_pttype where vn='680930080001'" << 1 << "NULL";
+            << "update visit_pttype set auth_code='EP555' where vn='680930080001'" << 0 << "EP555" << "";
+        QTest::newRow("row deleted meanwhile") << "delete from visit_pttype where vn='680930080001'" << 1 << "NULL"
+                                               << "the row was changed or deleted meanwhile";
     }
 
     void writeBackByKeyAlone()
@@ -315,6 +318,7 @@ private slots:
         QFETCH(QString, otherUser);
         QFETCH(int, failed);
         QFETCH(QString, authCode);
+        QFETCH(QString, failure);
         ClientDataSet visit;
         const QString select = QStringLiteral("select * from visit_pttype where vn=\"680930080001\"");
         load(visit, select);
@@ -322,8 +326,68 @@ private slots:
         visit.edit();
         visit.setFieldValue(QStringLiteral("auth_code"), QStringLiteral("EP555"));
         visit.post();
-        QCOMPARE(ApplyDeltaBySQL(visit.delta(), select), failed);
+        QString reason = QStringLiteral("(not set)");
+        QCOMPARE(ApplyDeltaBySQL(visit.delta(), select, {}, &reason), failed);
+        QCOMPARE(reason, failure);
         QCOMPARE(m_db->value(QStringLiteral("select auth_code from visit_pttype where vn='680930080001'")), authCode);
+    }
+
+    void writeBackFailureSaysWhy_data()
+    {
+        QTest::addColumn<bool>("selectOnly");
+        QTest::addColumn<bool>("rowLocked");
+        QTest::addColumn<QString>("authCode");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("user without UPDATE rights")
+            << true << false << "EP1" << "UPDATE command denied to user ";
+        QTest::newRow("code longer than the column")
+            << false << false << "EP" + QString(49, QLatin1Char('1')) << "Data too long for column 'auth_code' at row 1";
+        QTest::newRow("row locked by another session")
+            << false << true << "EP1" << "Lock wait timeout exceeded; try restarting transaction";
+    }
+
+    // A change the server refuses in both attempts fails with the server's own words.
+    void writeBackFailureSaysWhy()
+    {
+        QFETCH(bool, selectOnly);
+        QFETCH(bool, rowLocked);
+        QFETCH(QString, authCode);
+        QFETCH(QString, failure);
+        const QString reader = QStringLiteral("reader_%1").arg(QCoreApplication::applicationPid());
+        const auto dropReader =
+            qScopeGuard([&] { m_db->exec(QStringLiteral("drop user if exists '%1'@'%'").arg(reader)); });
+        if (selectOnly) {
+            m_db->exec(QStringLiteral("create or replace user '%1'@'%' identified by 'reader-test'; "
+                                      "grant select on `%2`.* to '%1'@'%'")
+                           .arg(reader, m_db->name()));
+            DSDM->DSDBConnection->setUserName(reader);
+            DSDM->DSDBConnection->setPassword(QStringLiteral("reader-test"));
+        }
+        UniConnection holder;
+        if (rowLocked) {
+            useTestDatabase(holder, *m_db);
+            holder.open();
+            QSqlDatabase holding = holder.sqlDatabase();
+            QVERIFY(holding.transaction());
+            QCOMPARE(askConnection(holder, QStringLiteral("select vn from visit_pttype where vn='680930080001' for update"))
+                         .toString(),
+                     QStringLiteral("680930080001"));
+            // MariaDB gives up on a held row at once with a wait of 0.
+            GetDataBySQL(QStringLiteral("set session innodb_lock_wait_timeout=0"));
+        }
+
+        ClientDataSet visit;
+        const QString select = QStringLiteral("select * from visit_pttype where vn=?");
+        load(visit, select, {QStringLiteral("680930080001")});
+        visit.edit();
+        visit.setFieldValue(QStringLiteral("auth_code"), authCode);
+        visit.post();
+        QString reason;
+        QCOMPARE(ApplyDeltaBySQL(visit.delta(), select, {QStringLiteral("680930080001")}, &reason), 1);
+        QVERIFY2(reason.startsWith(failure), qPrintable(reason));
+        holder.close();
+        QCOMPARE(m_db->value(QStringLiteral("select coalesce(auth_code, 'NULL') from visit_pttype where vn='680930080001'")),
+                 QStringLiteral("NULL"));
     }
 
     void tableWithoutKeyIsWrittenInTheSecondAttempt()
@@ -349,7 +413,9 @@ private slots:
         notes.edit();
         notes.setFieldValue(QStringLiteral("note"), QStringLiteral("one of two"));
         notes.post();
-        QCOMPARE(ApplyDeltaBySQL(notes.delta(), select), 1);
+        QString reason;
+        QCOMPARE(ApplyDeltaBySQL(notes.delta(), select, {}, &reason), 1);
+        QCOMPARE(reason, QStringLiteral("2 rows matched"));
         QCOMPARE(m_db->column(QStringLiteral("select note from visit_note order by note")),
                  (QStringList{"first", "twin", "twin"}));
     }

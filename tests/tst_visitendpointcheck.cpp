@@ -53,11 +53,14 @@ QStringList entryLines(const QString& dateTime, const QString& claim)
     return {QStringLiteral("serviceDateTime....") + dateTime, QStringLiteral("claimCode..........") + claim};
 }
 
-QStringList acceptedLines(const QString& claim, bool written, const QString& vn = Vn)
+const QString Success = QStringLiteral("..success..");
+
+// The lines of an accepted claim code; outcome ends the update line, and without one there is none.
+QStringList acceptedLines(const QString& claim, const QString& outcome, const QString& vn = Vn)
 {
     QStringList lines{QStringLiteral("hospcode = ") + Site, QStringLiteral("for nhso end point --> ") + claim};
-    if (written)
-        lines << QStringLiteral("update.. visit_pttype = ") + vn + QStringLiteral(" ..success..");
+    if (!outcome.isEmpty())
+        lines << QStringLiteral("update.. visit_pttype = ") + vn + QLatin1Char(' ') + outcome;
     lines << QStringLiteral("for nhso end point --> ") + claim << Dots;
     return lines;
 }
@@ -148,17 +151,26 @@ private slots:
 
         const QByteArray one = answer(R"("T")", "[" + SiteEntry + "]");
         QTest::newRow("one entry accepted")
-            << 200 << one << "" << answerLines(one) + acceptedLines(QStringLiteral("EP0000000001"), true)
+            << 200 << one << "" << answerLines(one) + acceptedLines(QStringLiteral("EP0000000001"), Success)
             << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
         const QByteArray statusTrue = answer("true", "[" + SiteEntry + "]");
         QTest::newRow("statusAuthen true")
-            << 200 << statusTrue << "" << answerLines(statusTrue) + acceptedLines(QStringLiteral("EP0000000001"), true)
+            << 200 << statusTrue << "" << answerLines(statusTrue) + acceptedLines(QStringLiteral("EP0000000001"), Success)
+            << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
+        const QByteArray renamed = answer(R"("T")", R"([{"hospital":{"hcode":"10669"},"serviceDate":"2025-09-30 08:15:00",)"
+                                                    R"("claimCode":"EP0000000001"}])");
+        QTest::newRow("one entry naming its date-time otherwise")
+            << 200 << renamed << "" << answerLines(renamed) + acceptedLines(QStringLiteral("EP0000000001"), Success)
+            << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
+        const QByteArray lone = answer(R"("T")", SiteEntry);
+        QTest::newRow("history as one object")
+            << 200 << lone << "" << answerLines(lone) + acceptedLines(QStringLiteral("EP0000000001"), Success)
             << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
         const QByteArray two = answer(R"("T")", "[" + SiteEntry + "," + OtherEntry + "]");
         QTest::newRow("two entries")
             << 200 << two << ""
             << answerLines(two) + entryLines(QStringLiteral("2025-09-30T08:15:00"), QStringLiteral("EP0000000001"))
-                   + acceptedLines(QStringLiteral("EP0000000001"), true)
+                   + acceptedLines(QStringLiteral("EP0000000001"), Success)
             << written(QStringLiteral("EP0000000001"), QStringLiteral("2025-09-30 08:15:00"));
         const QByteArray otherFirst = answer(R"("T")", "[" + OtherEntry + "," + SiteEntry + "]");
         QTest::newRow("first entry of another hospital")
@@ -172,7 +184,7 @@ private slots:
         QTest::newRow("first entry over 255 characters")
             << 200 << longFirst << ""
             << answerLines(longFirst) + entryLines(QStringLiteral("2025-09-30 08:15:42+07:00"), QStringLiteral("EP0000000003"))
-                   + acceptedLines(QStringLiteral("EP0000000003"), true)
+                   + acceptedLines(QStringLiteral("EP0000000003"), Success)
             << written(QStringLiteral("EP0000000003"), QStringLiteral("2025-09-30 08:15:00"));
 
         const QByteArray lowerEp = answer(R"("T")", "[" + entry("10669", "2025-09-30 08:15:00", "ep0000000001") + "]");
@@ -183,15 +195,24 @@ private slots:
         QTest::newRow("code with a blank") << 200 << blank << "" << answerLines(blank) << Untouched;
         const QByteArray otherDay = answer(R"("T")", "[" + entry("10669", "2025-10-01 08:15:00", "EP1") + "]");
         QTest::newRow("service on another date")
-            << 200 << otherDay << "" << answerLines(otherDay) + acceptedLines(QStringLiteral("EP1"), false) << Untouched;
+            << 200 << otherDay << "" << answerLines(otherDay) + acceptedLines(QStringLiteral("EP1"), QString()) << Untouched;
         QTest::newRow("no visit_pttype row")
             << 200 << one << "delete from visit_pttype where vn='680930080001'"
-            << answerLines(one) + acceptedLines(QStringLiteral("EP0000000001"), false) << "NULL";
+            << answerLines(one) + acceptedLines(QStringLiteral("EP0000000001"), QString()) << "NULL";
         QTest::newRow("write-back refused by the server")
             << 200 << one
             << "create trigger no_update before update on visit_pttype for each row "
                "signal sqlstate '45000' set message_text = 'locked'"
-            << answerLines(one) + acceptedLines(QStringLiteral("EP0000000001"), false) << Untouched;
+            << answerLines(one) + acceptedLines(QStringLiteral("EP0000000001"), QStringLiteral("..failed.. locked"))
+            << Untouched;
+        const QByteArray tooLong = QByteArray("EP") + QByteArray(49, '7');
+        const QByteArray longCode = answer(R"("T")", "[" + entry("10669", "2025-09-30 08:15:00", tooLong) + "]");
+        QTest::newRow("claim code longer than auth_code")
+            << 200 << longCode << ""
+            << answerLines(longCode)
+                   + acceptedLines(QString::fromLatin1(tooLong),
+                                   QStringLiteral("..failed.. Data too long for column 'auth_code' at row 1"))
+            << Untouched;
     }
 
     void visitStep()
@@ -213,14 +234,22 @@ private slots:
         QCOMPARE(m_standin->requests().first().headerValues("Authorization"), QList<QByteArray>{"Bearer " + Token.toUtf8()});
     }
 
+    // The update time is the workstation's clock to the whole second: a column that keeps
+    // milliseconds shows any fraction sent, which MySQL would round up into a DATETIME.
     void writeBackSetsTheUpdateTime()
     {
+        m_db->exec(QStringLiteral("alter table visit_pttype modify update_datetime datetime(3)"));
         answerWith(NhsoStandinAnswer::json(200, answer(R"("T")", "[" + SiteEntry + "]")));
-        const QString before = m_db->value(QStringLiteral("select now()"));
+        const auto wholeSecond = [] { return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()); };
+        const QDateTime before = wholeSecond();
         run();
-        QCOMPARE(m_db->value(QStringLiteral("select update_datetime >= '%1' from visit_pttype where vn='%2'")
-                                 .arg(before, Vn)),
-                 QStringLiteral("1"));
+        const QDateTime after = wholeSecond();
+        const QString stored =
+            m_db->value(QStringLiteral("select update_datetime from visit_pttype where vn='%1'").arg(Vn));
+        const QDateTime updated = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        QVERIFY2(updated.isValid(), qPrintable(stored));
+        QVERIFY2(stored.endsWith(QLatin1String(".000")), qPrintable(stored));
+        QVERIFY2(updated >= before && updated <= after, qPrintable(stored));
     }
 
     void twoVisitPttypeRowsChangeOnlyTheFirst()
@@ -246,7 +275,7 @@ private slots:
                                   "('6809''0080009', '10')"));
         answerWith(NhsoStandinAnswer::json(200, answer(R"("T")", "[" + SiteEntry + "]")));
         m_check->run(Cid, vn, Date, Token, Site);
-        QCOMPARE(m_log.mid(5), acceptedLines(QStringLiteral("EP0000000001"), true, vn));
+        QCOMPARE(m_log.mid(5), acceptedLines(QStringLiteral("EP0000000001"), Success, vn));
         QCOMPARE(m_db->value(QStringLiteral("select auth_code from visit_pttype where vn='6809''0080009'")),
                  QStringLiteral("EP0000000001"));
     }

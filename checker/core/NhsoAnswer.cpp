@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <iterator>
 #include <string>
 
 using Json = nlohmann::ordered_json;
@@ -235,20 +236,36 @@ QString GetJSONText(const QString& text, const QString& name)
 ServiceHistoryEntry readFirstServiceHistory(const NhsoAnswer& answer)
 {
     const Json& histories = answer.memberByName(QStringLiteral("serviceHistories"));
-    if (!histories.is_array() || histories.empty())
+    // A history that is one object rather than an array is that one entry.
+    const bool single = histories.is_object();
+    if (!single && (!histories.is_array() || histories.empty()))
         return {};
-    const Json& entry = histories.front();
+    const Json& entry = single ? histories : histories.front();
     if (!entry.is_object() || entry.empty())
         return {};
-    const Json& opening = entry.begin().value();
-    if (!opening.is_object() || opening.empty())
+    const auto opening = entry.begin();
+    if (!opening.value().is_object() || opening.value().empty())
         return {};
 
     ServiceHistoryEntry result;
-    result.hospitalCode = jsonValueText(opening.begin().value());
+    result.hospitalCode = jsonValueText(opening.value().begin().value());
     result.entryText = compactJsonText(entry);
-    result.severalEntries = histories.size() > 1;
-    result.serviceDateTime = memberText(entry, QStringLiteral("serviceDateTime"));
+    result.severalEntries = !single && histories.size() > 1;
+    if (result.severalEntries) {
+        result.serviceDateTime = memberText(entry, QStringLiteral("serviceDateTime"));
+    } else {
+        // A lone entry's date-time is the member after the opening object, whatever it is called,
+        // up to the value's first comma, as the history's text was read. That reading took the
+        // first string value after the opening object, so a member holding a number, true, false
+        // or null is passed over for the next one holding a string. A member holding an object or
+        // an array is passed over whole: a string inside it is never this entry's date-time.
+        auto member = std::next(opening);
+        while (member != entry.end() && !member.value().is_string())
+            ++member;
+        if (member == entry.end())
+            return {};
+        result.serviceDateTime = jsonValueText(member.value()).section(QLatin1Char(','), 0, 0);
+    }
     result.claimCode = memberText(entry, QStringLiteral("claimCode"));
     result.found = true;
     return result;

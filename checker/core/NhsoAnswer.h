@@ -60,7 +60,7 @@ QString GetJSONText(const QString& text, const QString& name);
 struct ServiceHistoryEntry
 {
     bool found = false;          // false: no usable first entry
-    bool severalEntries = false; // the history holds more than one entry
+    bool severalEntries = false; // the history is an array of more than one entry
     QString hospitalCode;        // first member of the object that opens the entry
     QString serviceDateTime;
     QString claimCode;
@@ -68,8 +68,13 @@ struct ServiceHistoryEntry
 };
 
 // Reads the first entry of the parsed answer's serviceHistories (never the 255-character field
-// text). An entry must be an object whose first member holds an object; anything else, an empty
-// history or one that is not an array gives an entry with found false. Raises EDatabaseError
-// when the answer lacks serviceHistories, and EJSONException "Value '<name>' not found" when the
-// entry lacks serviceDateTime or claimCode.
+// text), so an entry of any length is read whole. The history is an array of entries, or one
+// entry as an object. An entry must be an object whose first member holds an object; anything
+// else, an empty history or one that is neither gives an entry with found false.
+// The date-time of the first of several entries is its member serviceDateTime. That of a lone
+// entry is the first member after the opening object whose value is a string, whatever its name,
+// cut at the value's first comma; without one the entry is not found.
+// Raises EDatabaseError when the answer lacks serviceHistories, and EJSONException
+// "Value '<name>' not found" when the entry lacks claimCode, or the first of several entries
+// lacks serviceDateTime.
 ServiceHistoryEntry readFirstServiceHistory(const NhsoAnswer& answer);

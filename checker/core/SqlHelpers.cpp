@@ -370,22 +370,41 @@ qsizetype writeChange(const QSqlDatabase& db, const TableName& table, const QLis
     return query.numRowsAffected();
 }
 
+// Why a change whose statement touched that many rows failed; empty for one row, a success.
+QString touchedRowsFailure(qsizetype rows)
+{
+    if (rows == 1)
+        return QString();
+    if (rows < 1)
+        return QStringLiteral("no row matched");
+    return QStringLiteral("%1 rows matched").arg(rows);
+}
+
+// Writes one change: empty when it was written, otherwise why not (a raising statement in the
+// server's words).
+template <typename Write>
+QString tryWrite(Write& write, int index)
+{
+    try {
+        return write(index);
+    } catch (const EDatabaseError& e) {
+        return e.message().isEmpty() ? QStringLiteral("the statement failed") : e.message();
+    }
+}
+
 // One attempt over the changes named by `which`, in one transaction committed whatever failed.
 // Each change runs inside a savepoint, so a statement that touched several rows can be undone;
 // a lone change needs none, as undoing it is undoing the transaction. A lone change found by its
 // key touches one row at most and its statement is atomic alone, so it runs without a transaction.
-// Gives the changes that failed.
+// write gives an empty text for a written change, otherwise why it failed. Gives the changes that
+// failed, and in failure why the first of them did.
 template <typename Write>
-QList<int> attempt(QSqlDatabase db, const QList<int>& which, bool byKey, Write&& write)
+QList<int> attempt(QSqlDatabase db, const QList<int>& which, bool byKey, QString& failure, Write&& write)
 {
+    failure.clear();
     if (byKey && which.size() == 1) {
-        bool written = false;
-        try {
-            written = write(which.first());
-        } catch (const EDatabaseError&) {
-            written = false;
-        }
-        return written ? QList<int>() : which;
+        failure = tryWrite(write, which.first());
+        return failure.isEmpty() ? QList<int>() : which;
     }
     static const QString savepoint = QStringLiteral("pelarin_change");
     const bool savepoints = which.size() > 1;
@@ -396,18 +415,15 @@ QList<int> attempt(QSqlDatabase db, const QList<int>& which, bool byKey, Write&&
         for (const int index : which) {
             if (savepoints)
                 runStatement(db, QStringLiteral("SAVEPOINT ") + savepoint, {});
-            bool written = false;
-            try {
-                written = write(index);
-            } catch (const EDatabaseError&) {
-                written = false;
-            }
-            if (written) {
+            const QString reason = tryWrite(write, index);
+            if (reason.isEmpty()) {
                 if (savepoints)
                     runStatement(db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
             } else {
                 if (savepoints)
                     runStatement(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {});
+                if (failed.isEmpty())
+                    failure = reason;
                 failed.append(index);
             }
         }
@@ -450,8 +466,10 @@ QVariant GetValueBySQL(const QString& sql, const QVariantList& params)
     return value.isNull() ? QVariant() : value;
 }
 
-qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVariantList& params)
+qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVariantList& params, QString* failure)
 {
+    if (failure)
+        failure->clear();
     if (!DSDM)
         throw EDatabaseError(QStringLiteral("The data module does not exist"));
     ProcessMessages();
@@ -477,12 +495,16 @@ qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVari
     for (int i = 0; i < delta.count(); ++i)
         all.append(i);
 
+    const QString noTable = QStringLiteral("the SELECT names no table to write to");
+    QString reason;
     ProcessMessages();
-    QList<int> failed = attempt(db, all, true, [&](int index) {
+    QList<int> failed = attempt(db, all, true, reason, [&](int index) {
         const RowChange& change = delta.changes.at(index);
-        if (!table || (!keyKnown && change.kind != RowChange::Kind::Inserted))
-            return false;
-        return writeChange(db, *table, delta.fields, change, byKey) == 1;
+        if (!table)
+            return noTable;
+        if (!keyKnown && change.kind != RowChange::Kind::Inserted)
+            return QStringLiteral("the table's key is not known");
+        return touchedRowsFailure(writeChange(db, *table, delta.fields, change, byKey));
     });
     if (failed.isEmpty())
         return 0;
@@ -510,13 +532,15 @@ qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVari
         }
         return false;
     };
-    failed = attempt(db, failed, false, [&](int index) {
+    failed = attempt(db, failed, false, reason, [&](int index) {
         const RowChange& change = delta.changes.at(index);
         if (!table)
-            return false;
+            return noTable;
         if (change.kind != RowChange::Kind::Inserted && !rowIsThere(change))
-            return false;
-        return writeChange(db, *table, delta.fields, change, byValues) == 1;
+            return QStringLiteral("the row was changed or deleted meanwhile");
+        return touchedRowsFailure(writeChange(db, *table, delta.fields, change, byValues));
     });
+    if (failure)
+        *failure = reason;
     return qint32(failed.size());
 }

@@ -29,4 +29,7 @@ QVariant GetValueBySQL(const QString& sql, const QVariantList& params = {});
 // SELECT runs again and only the failed changes are tried once more, each row found by the old
 // values of all its columns but large objects. Each attempt is one transaction, committed
 // whatever failed. Every value is bound. Takes no lock.
-qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVariantList& params = {});
+// When a change failed and failure is given, it gets why the first change that failed in the last
+// attempt did: the server's text when the statement raised, otherwise the reason in our words.
+qint32 ApplyDeltaBySQL(const Delta& delta, const QString& selectSql, const QVariantList& params = {},
+                       QString* failure = nullptr);

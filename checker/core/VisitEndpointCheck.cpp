@@ -103,13 +103,21 @@ void VisitEndpointCheck::writeBack(const QString& vn, const QString& hospitalCod
             rows.setFieldValue(QStringLiteral("auth_code"), claimCode);
             rows.setFieldValue(QStringLiteral("pttype_note"), claimCode);
             rows.setFieldValue(QStringLiteral("auth_datetime"), serviceDateTime);
-            rows.setFieldValue(QStringLiteral("update_datetime"), QDateTime::currentDateTime());
+            // The workstation's local time to the whole second: MySQL rounds a fraction into a
+            // DATETIME column, which could put the stored time ahead of the clock.
+            rows.setFieldValue(QStringLiteral("update_datetime"),
+                               QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
             rows.post();
         }
     }
     if (rows.changeCount() > 0) {
-        if (ApplyDeltaBySQL(rows.delta(), QStringLiteral("select * from visit_pttype where vn=?"), {vn}) == 0)
-            log(QStringLiteral("update.. visit_pttype = ") + vn + QStringLiteral(" ..success.."));
+        // A row left unwritten says so and why, in place of the success line.
+        QString failure;
+        const QString updateLine = QStringLiteral("update.. visit_pttype = ") + vn;
+        if (ApplyDeltaBySQL(rows.delta(), QStringLiteral("select * from visit_pttype where vn=?"), {vn}, &failure) == 0)
+            log(updateLine + QStringLiteral(" ..success.."));
+        else
+            log(updateLine + QStringLiteral(" ..failed.. ") + failure);
     }
 
     log(EndPointLine + claimCode);

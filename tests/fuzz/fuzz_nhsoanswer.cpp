@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const ServiceHistoryEntry entry = readFirstServiceHistory(answer);
         if (entry.found) {
-            FUZZ_CHECK(reparsed(entry.entryText) == answer.memberByName(QStringLiteral("serviceHistories")).front());
+            const Json& histories = answer.memberByName(QStringLiteral("serviceHistories"));
+            FUZZ_CHECK(reparsed(entry.entryText) == (histories.is_object() ? histories : histories.front()));
+            // A lone entry's date-time ends before any comma.
+            FUZZ_CHECK(entry.severalEntries || !entry.serviceDateTime.contains(QLatin1Char(',')));
             // The visit check reads the entry's date-time next.
             (void)ReadDateTimeText(entry.serviceDateTime);
         }
