@@ -5,6 +5,7 @@
 #include "DSDMu.h"
 #include "DataSet.h"
 #include "MessageBox.h"
+#include "NhsoClient.h"
 #include "NhsoStandin.h"
 #include "SqlHelpers.h"
 #include "TestDatabase.h"
@@ -113,6 +114,58 @@ private slots:
         QCOMPARE(m_db->value(QStringLiteral("select auth_code from visit_pttype where vn='680930080001'")),
                  QStringLiteral("EP0000000001"));
         QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(MessageBox::shownTexts(), QStringList());
+    }
+
+    // An answer at the bound is logged whole; one past it, here never finished, is that visit's own
+    // failed request. Either way the later visit is asked and the run closes by itself.
+    void answerSizeInARun_data()
+    {
+        QTest::addColumn<qint64>("stallAfter");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("bodyLogged");
+        QTest::newRow("at the bound") << qint64(-1) << QStringLiteral("500") << QStringLiteral("Internal Server Error")
+                                      << true;
+        QTest::newRow("past the bound")
+            << NhsoClient::MaxAnswerBytes + 1 << QStringLiteral("0")
+            << QStringLiteral("The answer from 127.0.0.1 (HTTP 500 Internal Server Error) is over the limit of "
+                              "1048576 bytes (1 MiB); it was not read")
+            << false;
+    }
+
+    void answerSizeInARun()
+    {
+        QFETCH(qint64, stallAfter);
+        QFETCH(QString, status);
+        QFETCH(QString, reason);
+        QFETCH(bool, bodyLogged);
+        const QString dots(20, QLatin1Char('.'));
+        NhsoStandinAnswer answer = NhsoStandinAnswer::json(500, QByteArray(NhsoClient::MaxAnswerBytes, 'x'));
+        if (stallAfter >= 0) {
+            answer.body += answer.body;
+            answer.chunked = true;
+            answer.stallAfter = stallAfter;
+        }
+        m_standin->setAnswer(QStringLiteral("1100100000001"), QStringLiteral("2025-09-30"), answer);
+        loadVisits();
+        QSignalSpy ended(m_window.get(), &Tcheck_nhso_end_point_f::programEnding);
+        m_window->Timer_begin->start();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
+
+        QCOMPARE(m_standin->requests().size(), 2);
+        const QStringList lines = logLines();
+        const qsizetype at = lines.indexOf(dots + QStringLiteral("/authencodestatus/api/check-authen-status?"
+                                                                 "personalId=1100100000001&serviceDate=2025-09-30"
+                                                                 "&serviceCode=PG0060001"));
+        QVERIFY(at > 0);
+        QCOMPARE(lines[at - 1], dots + status);
+        QCOMPARE(lines[at + 1], dots + reason);
+        // A long line reaches the memo in pieces, each a line of the memo's text.
+        const qsizetype next = lines.indexOf(QStringLiteral("200....................1100100000002"));
+        QVERIFY(next > at);
+        QCOMPARE(lines.mid(at + 2, next - at - 2).join(QString()),
+                 dots + (bodyLogged ? QString::fromLatin1(answer.body) : QString()));
         QCOMPARE(MessageBox::shownTexts(), QStringList());
     }
 

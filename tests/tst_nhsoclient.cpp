@@ -24,6 +24,16 @@ private:
     const char* m_name;
 };
 
+// A visit the stand-in answers as a test sets, and Cid, answered as the visit after a failure.
+const QString FailingCid = QStringLiteral("1100100000099");
+const QByteArray AcceptedBody = R"({"statusAuthen":"T"})";
+
+void serveFailingVisit(NhsoStandin& standin, const NhsoStandinAnswer& failing)
+{
+    standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, AcceptedBody));
+    standin.setAnswer(FailingCid, Date, failing);
+}
+
 } // namespace
 
 class TestNhsoClient : public QObject
@@ -217,12 +227,10 @@ private slots:
         QFETCH(QString, errorPart);
         NhsoStandin standin;
         QVERIFY(standin.start());
-        const QString failing = QStringLiteral("1100100000099");
-        standin.setAnswer(Cid, Date, NhsoStandinAnswer::json(200, R"({"statusAuthen":"T"})"));
         NhsoStandinAnswer bad = NhsoStandinAnswer::json(200, R"({"late":true})");
         bad.drop = drop;
         bad.delayMs = delayMs;
-        standin.setAnswer(failing, Date, bad);
+        serveFailingVisit(standin, bad);
         NhsoClient client;
         client.setBaseUrl(standin.baseUrl());
         client.setTimeoutMs(300);
@@ -230,7 +238,7 @@ private slots:
         QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).statusCode, 200);
         QElapsedTimer clock;
         clock.start();
-        const NhsoResponse failed = client.checkAuthenStatus(failing, Date, QStringLiteral("t"));
+        const NhsoResponse failed = client.checkAuthenStatus(FailingCid, Date, QStringLiteral("t"));
         QVERIFY(clock.elapsed() < 2500);
         QVERIFY(failed.transportError);
         QCOMPARE(failed.statusCode, 0);
@@ -240,6 +248,74 @@ private slots:
         QVERIFY2(failed.errorText.contains(errorPart), qPrintable(failed.errorText));
         // The client goes on with the next visit.
         QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).statusCode, 200);
+    }
+
+    // Up to the bound an answer is read whole, however it comes; past it the answer is the request's
+    // own failure, decided while it comes in: a stalled answer that the client waited out would
+    // end in the time-out instead.
+    void answerSizeBound_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<qint64>("stallAfter");
+        QTest::addColumn<QString>("tooLarge"); // the answer as the error names it; empty: read whole
+        const qint64 bound = NhsoClient::MaxAnswerBytes;
+        QTest::newRow("at the bound") << 500 << bound << false << QByteArray() << qint64(-1) << QString();
+        QTest::newRow("at the bound, chunked") << 200 << bound << true << QByteArray() << qint64(-1) << QString();
+        QTest::newRow("at the bound, compressed") << 500 << bound << true << QByteArray("deflate") << qint64(-1)
+                                                  << QString();
+        QTest::newRow("length over the bound, nothing sent")
+            << 500 << bound + 1 << false << QByteArray() << qint64(0)
+            << QStringLiteral("HTTP 500 Internal Server Error, 1048577 bytes");
+        QTest::newRow("chunked past the bound, rest never sent")
+            << 200 << 3 * bound << true << QByteArray() << bound + 1 << QStringLiteral("HTTP 200 OK");
+        QTest::newRow("compressed, opens past the bound")
+            << 200 << bound + 1 << false << QByteArray("deflate") << qint64(-1) << QStringLiteral("HTTP 200 OK");
+        // Past 10 MiB Qt's own check would refuse it unnamed.
+        QTest::newRow("compressed, opens to 16 MiB")
+            << 500 << 16 * bound << true << QByteArray("deflate") << qint64(-1)
+            << QStringLiteral("HTTP 500 Internal Server Error");
+    }
+
+    void answerSizeBound()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, size);
+        QFETCH(bool, chunked);
+        QFETCH(QByteArray, encoding);
+        QFETCH(qint64, stallAfter);
+        QFETCH(QString, tooLarge);
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        NhsoStandinAnswer answer = NhsoStandinAnswer::json(status, QByteArray(size, 'x'));
+        answer.chunked = chunked;
+        answer.contentEncoding = encoding;
+        answer.stallAfter = stallAfter;
+        serveFailingVisit(standin, answer);
+        NhsoClient client;
+        client.setBaseUrl(standin.baseUrl());
+        client.setTimeoutMs(10000);
+
+        const NhsoResponse response = client.checkAuthenStatus(FailingCid, Date, QStringLiteral("t"));
+        if (tooLarge.isEmpty()) {
+            QVERIFY2(!response.transportError, qPrintable(response.errorText));
+            QCOMPARE(response.statusCode, status);
+            QCOMPARE(response.body.size(), size);
+            QVERIFY(response.body == answer.body);
+        } else {
+            QVERIFY(response.transportError);
+            QCOMPARE(response.statusCode, 0);
+            QVERIFY(response.reasonPhrase.isEmpty());
+            QVERIFY(response.body.isEmpty());
+            QVERIFY(response.bodyText.isEmpty());
+            QCOMPARE(response.errorText, QStringLiteral("The answer from 127.0.0.1 (%1) is over the limit of "
+                                                        "1048576 bytes (1 MiB); it was not read")
+                                             .arg(tooLarge));
+        }
+        // The client goes on with the next visit.
+        QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).body, AcceptedBody);
     }
 
     void noServerIsATransportFailure()

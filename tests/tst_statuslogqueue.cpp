@@ -35,6 +35,50 @@ private slots:
         QVERIFY(memo.blockCount() < expected.size() / 10);
     }
 
+    // The memo lays out a block in view whole, at a cost that grows with the square of a long run
+    // without blanks: a long line comes in pieces of its own blocks, cut after a blank near the
+    // end where there is one and never inside a surrogate pair, and the pieces join to the line.
+    void longLinesComeInBoundedBlocks()
+    {
+        const int most = StatusLogQueue::BlockChars;
+        const QString solid(most * 5 / 2, QLatin1Char('x'));
+        QString words;
+        while (words.size() < most * 3 / 2)
+            words += QStringLiteral("abcdefghij ");
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+        const QString pair = QString(most - 1, QLatin1Char('y')) + face + QStringLiteral("z");
+        QString json = QStringLiteral("..{");
+        for (int i = 0; i < 100; ++i)
+            json += QStringLiteral("\r\n    \"member%1\": %1,").arg(i);
+
+        QPlainTextEdit memo;
+        StatusLogQueue log(&memo);
+        log.queue(QStringLiteral("before"));
+        log.queue(solid);
+        log.queue(words);
+        log.queue(pair);
+        log.queue(json);
+        log.append(QStringLiteral("after"));
+
+        const QStringList lines = memo.toPlainText().split(QLatin1Char('\n'));
+        QStringList expected{QStringLiteral("before"), solid.first(most), solid.sliced(most, most),
+                             solid.sliced(2 * most)};
+        const qsizetype wordCut = words.first(most).lastIndexOf(QLatin1Char(' ')) + 1;
+        QVERIFY(wordCut > most * 3 / 4 && wordCut < most);
+        expected << words.first(wordCut) << words.sliced(wordCut);
+        expected << pair.first(most - 1) << face + QStringLiteral("z");
+        expected << json.split(QStringLiteral("\r\n")) << QStringLiteral("after");
+        QCOMPARE(lines, expected);
+
+        int longest = 0;
+        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.text().size() <= most);
+            QVERIFY(block.text().count(QChar::LineSeparator) < StatusLogQueue::LinesPerBlock);
+            longest = std::max(longest, int(block.text().size()));
+        }
+        QCOMPARE(longest, most);
+    }
+
     void queueReachesTheMemoByItself()
     {
         QPlainTextEdit memo;

@@ -39,6 +39,66 @@ NhsoResponse failedRequest(const QString& errorText)
     return failed;
 }
 
+// The body of one answer as it comes in.
+struct Received
+{
+    QByteArray body;
+    bool tooLarge = false;
+};
+
+// A compressed answer's length is what crosses the wire, not what it opens to; those are
+// counted as they come in.
+qint64 announcedLength(const QNetworkReply* reply)
+{
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+// Ends the answer unread at once; the flag comes first, as abort() reports the end at once.
+void leaveTooLarge(QNetworkReply* reply, Received& received)
+{
+    received.tooLarge = true;
+    received.body = QByteArray();
+    reply->abort();
+}
+
+// What the network layer holds of an answer before it is taken, and what is taken at a time.
+constexpr qint64 ReadPieceBytes = 64 * 1024;
+
+// Takes what the reply has ready, never more than one byte past the bound: a compressed answer
+// opens only as far as it is read.
+void takeAvailable(QNetworkReply* reply, Received& received)
+{
+    while (!received.tooLarge && reply->bytesAvailable() > 0) {
+        const QByteArray piece =
+            reply->read(std::min(ReadPieceBytes, NhsoClient::MaxAnswerBytes + 1 - received.body.size()));
+        if (piece.isEmpty())
+            return;
+        received.body += piece;
+        if (received.body.size() > NhsoClient::MaxAnswerBytes)
+            leaveTooLarge(reply, received);
+    }
+}
+
+QString tooLargeText(const QNetworkReply* reply)
+{
+    QString answer = QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    const QString reason =
+        QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    if (!reason.isEmpty())
+        answer += QLatin1Char(' ') + reason;
+    const qint64 length = announcedLength(reply);
+    if (length > NhsoClient::MaxAnswerBytes)
+        answer += QStringLiteral(", %1 bytes").arg(length);
+    return QStringLiteral("The answer from %1 (%2) is over the limit of %3 bytes (%4 MiB); it was not read")
+        .arg(reply->url().host(), answer)
+        .arg(NhsoClient::MaxAnswerBytes)
+        .arg(NhsoClient::MaxAnswerBytes / (1024 * 1024));
+}
+
 // Errors below 200 are the network's and the proxy's; the rest describe an HTTP answer.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
@@ -120,6 +180,9 @@ NhsoResponse NhsoClient::checkAuthenStatus(const QString& personalId, const QStr
     // The bearer token must not follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Qt's own check stops only a highly compressed answer past 10 MiB, and without saying how
+    // large it was; the bound below holds for every answer, compressed or not.
+    request.setDecompressedSafetyCheckThreshold(-1);
 
     auto done = std::make_shared<std::promise<NhsoResponse>>();
     std::future<NhsoResponse> result = done->get_future();
@@ -127,20 +190,33 @@ NhsoResponse NhsoClient::checkAuthenStatus(const QString& personalId, const QStr
         if (!m_network)
             m_network = new QNetworkAccessManager;
         QNetworkReply* reply = m_network->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done] {
-            done->set_value(readReply(reply));
+        // The body is taken as it comes in, so that the bound holds for what is held, and an
+        // answer that announces more ends before any of it is read.
+        reply->setReadBufferSize(ReadPieceBytes);
+        auto received = std::make_shared<Received>();
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+            if (announcedLength(reply) > MaxAnswerBytes)
+                leaveTooLarge(reply, *received);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [reply, received] { takeAvailable(reply, *received); });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done, received] {
+            takeAvailable(reply, *received);
+            done->set_value(readReply(reply, std::move(received->body), received->tooLarge));
             reply->deleteLater();
         });
     }, Qt::QueuedConnection);
     return result.get();
 }
 
-NhsoResponse NhsoClient::readReply(QNetworkReply* reply) const
+NhsoResponse NhsoClient::readReply(QNetworkReply* reply, QByteArray body, bool tooLarge) const
 {
+    if (tooLarge)
+        return failedRequest(tooLargeText(reply));
     NhsoResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error())) {
-        // The transfer time-out is the only thing that cancels a reply here.
+        // Past the bound, the transfer time-out is the only thing that cancels a reply here.
         if (reply->error() == QNetworkReply::OperationCanceledError)
             return failedRequest(
                 QStringLiteral("No answer from %1 within %2 ms").arg(reply->url().host()).arg(m_timeoutMs));
@@ -149,7 +225,7 @@ NhsoResponse NhsoClient::readReply(QNetworkReply* reply) const
     response.statusCode = status.toInt();
     response.reasonPhrase =
         QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-    response.body = reply->readAll();
+    response.body = std::move(body);
     response.bodyText = decodeBody(response.body, reply->rawHeader("Content-Type"));
     return response;
 }

@@ -9,8 +9,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // What one request to the NHSO service brought back. A transport failure (no connection, TLS
-// failure, time-out, a request that could not be sent) is this request's own result: status 0,
-// no body, the error in errorText.
+// failure, time-out, a request that could not be sent, an answer larger than
+// NhsoClient::MaxAnswerBytes) is this request's own result: status 0, no body, the error in
+// errorText.
 struct NhsoResponse
 {
     int statusCode = 0;
@@ -27,6 +28,10 @@ class NhsoClient
 {
 public:
     static constexpr int DefaultTimeoutMs = 30000;
+    // The largest answer body a check takes (1 MiB), counted as it is held, after any
+    // decompression. A larger one is left unread: the status log writes an answer whole, and an
+    // answer of many megabytes would hold the run and its memory for minutes.
+    static constexpr qint64 MaxAnswerBytes = 1024 * 1024;
     static QString defaultBaseUrl();
     // "/authencodestatus/api/check-authen-status?personalId=...&serviceDate=...", values
     // percent-encoded (digits and hyphens stay as they are).
@@ -52,7 +57,8 @@ public:
     NhsoResponse checkAuthenStatus(const QString& personalId, const QString& serviceDate, const QString& token);
 
 private:
-    NhsoResponse readReply(QNetworkReply* reply) const;
+    // body: what was taken as it came in; tooLarge: the answer passed MaxAnswerBytes and was left.
+    NhsoResponse readReply(QNetworkReply* reply, QByteArray body, bool tooLarge) const;
 
     QString m_baseUrl;
     int m_timeoutMs = DefaultTimeoutMs;

@@ -46,8 +46,8 @@ void VisitEndpointCheck::run(const QString& cid, const QString& vn, const QStrin
         ProcessMessages();
 
     if (response.transportError || response.statusCode != 200) {
-        // A request that failed on the way is logged as this visit's own failure: status 0 and the
-        // reason in the words of the network layer.
+        // A request that failed on the way, or brought an answer over the client's size bound, is
+        // logged as this visit's own failure: status 0 and the reason in the error text.
         const QString reason = response.transportError ? response.errorText : response.reasonPhrase;
         for (const QString& line : failedRequestLines(cid, vstdate, response.statusCode, reason, response.bodyText))
             log(line);

@@ -11,6 +11,13 @@ class QTimer;
 // leaves the memo's document a little larger. Queued lines reach the memo within a quarter of a
 // second in one piece instead, and a few lines share one text block, shown as lines of their own,
 // so a log of several hundred thousand lines stays small.
+//
+// The memo lays out only the blocks in view, but a block in view whole, and wrapping a long run of
+// characters without a blank costs time that grows with the square of its length: one 1 MiB line
+// kept the window frozen for half a minute. So no block holds more than BlockChars characters; a
+// longer line goes to the memo in pieces of at most that many characters, each piece starting a
+// block of its own, cut after a blank where one is near the end so that words stay whole. Nothing
+// of the line is lost, but the memo's text (toPlainText, a copy) shows the pieces as lines.
 class StatusLogQueue : public QObject
 {
     Q_OBJECT
@@ -18,6 +25,7 @@ class StatusLogQueue : public QObject
 public:
     static constexpr int FlushIntervalMs = 250;
     static constexpr int LinesPerBlock = 32;
+    static constexpr int BlockChars = 4096;
 
     explicit StatusLogQueue(QPlainTextEdit* memo, QObject* parent = nullptr);
 

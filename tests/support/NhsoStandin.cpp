@@ -157,14 +157,37 @@ private:
                     socket->abort();
                     return;
                 }
+                // HTTP's "deflate" is the zlib format: qCompress's output after its 4-byte length.
+                const QByteArray body =
+                    answer.contentEncoding == "deflate" ? qCompress(answer.body, 9).mid(4) : answer.body;
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)
                     + "\r\nContent-Type: " + answer.contentType
-                    + "\r\nContent-Length: " + QByteArray::number(answer.body.size())
+                    + (answer.chunked ? QByteArray("\r\nTransfer-Encoding: chunked")
+                                      : "\r\nContent-Length: " + QByteArray::number(body.size()))
                     + (closeAfter ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
+                if (!answer.contentEncoding.isEmpty())
+                    out += "\r\nContent-Encoding: " + answer.contentEncoding;
                 // As a token-checking service does; the client must still hand the body back.
                 if (answer.status == 401)
                     out += "\r\nWWW-Authenticate: Bearer error=\"invalid_token\"";
-                socket->write(out + "\r\n\r\n" + answer.body);
+                out += "\r\n\r\n";
+                const bool stall = answer.stallAfter >= 0 && answer.stallAfter < body.size();
+                const QByteArray sent = stall ? body.left(answer.stallAfter) : body;
+                if (!answer.chunked) {
+                    out += sent;
+                } else {
+                    constexpr qsizetype ChunkBytes = 64 * 1024;
+                    for (qsizetype at = 0; at < sent.size(); at += ChunkBytes) {
+                        const QByteArray chunk = sent.mid(at, ChunkBytes);
+                        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+                    }
+                    if (!stall)
+                        out += "0\r\n\r\n";
+                }
+                socket->write(out);
+                // A stalled answer keeps the connection to itself until the client gives up.
+                if (stall)
+                    return;
                 state->busy = false;
                 if (closeAfter)
                     socket->disconnectFromHost();

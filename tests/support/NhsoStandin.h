@@ -17,6 +17,9 @@ struct NhsoStandinAnswer
     QByteArray contentType = "application/json; charset=utf-8";
     int delayMs = 0;   // on top of the stand-in's fixed delay
     bool drop = false; // close the connection without answering
+    bool chunked = false;       // Transfer-Encoding: chunked, no Content-Length
+    QByteArray contentEncoding; // "deflate": the body goes out compressed
+    qint64 stallAfter = -1;     // send only this many bytes of the (compressed) body, then nothing more
 
     static NhsoStandinAnswer json(int status, const QByteArray& body);
 };
