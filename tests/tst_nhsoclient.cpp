@@ -34,6 +34,15 @@ void serveFailingVisit(NhsoStandin& standin, const NhsoStandinAnswer& failing)
     standin.setAnswer(FailingCid, Date, failing);
 }
 
+// Serves the failing visit as given and asks the stand-in about it.
+NhsoResponse checkFailingVisit(NhsoStandin& standin, NhsoClient& client, const NhsoStandinAnswer& failing)
+{
+    serveFailingVisit(standin, failing);
+    client.setBaseUrl(standin.baseUrl());
+    client.setTimeoutMs(10000);
+    return client.checkAuthenStatus(FailingCid, Date, QStringLiteral("t"));
+}
+
 } // namespace
 
 class TestNhsoClient : public QObject
@@ -45,6 +54,8 @@ private slots:
     {
         qunsetenv("PELARIN_NHSO_URL");
         qunsetenv("PELARIN_NHSO_CA");
+        // A reply failed twice makes Qt say so.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("must only be called once")));
     }
 
     void baseUrlFromEnvironment()
@@ -70,6 +81,7 @@ private slots:
         client.checkAuthenStatus(Cid, Date, QStringLiteral("second-token"));
 
         const QList<NhsoStandinRequest> requests = standin.requests();
+        for (const auto& r : requests) qDebug("DBG req %s conn %d", r.target.constData(), r.connection);
         QCOMPARE(requests.size(), 2);
         const NhsoStandinRequest& first = requests.first();
         QCOMPARE(first.method, QByteArray("GET"));
@@ -277,6 +289,15 @@ private slots:
         QTest::newRow("compressed, opens to 16 MiB")
             << 500 << 16 * bound << true << QByteArray("deflate") << qint64(-1)
             << QStringLiteral("HTTP 500 Internal Server Error");
+        // Qt's HTTP layer takes a 401 whole before handing any of it on.
+        QTest::newRow("401 of 200,000 bytes") << 401 << qint64(200000) << false << QByteArray() << qint64(-1)
+                                              << QString();
+        QTest::newRow("401 at the bound") << 401 << bound << false << QByteArray() << qint64(-1) << QString();
+        QTest::newRow("401 one byte past the bound")
+            << 401 << bound + 1 << false << QByteArray() << qint64(-1)
+            << QStringLiteral("HTTP 401 Unauthorized, 1048577 bytes");
+        QTest::newRow("401 chunked, far past the bound")
+            << 401 << 32 * bound << true << QByteArray() << qint64(-1) << QStringLiteral("HTTP 401 Unauthorized");
     }
 
     void answerSizeBound()
@@ -293,12 +314,8 @@ private slots:
         answer.chunked = chunked;
         answer.contentEncoding = encoding;
         answer.stallAfter = stallAfter;
-        serveFailingVisit(standin, answer);
         NhsoClient client;
-        client.setBaseUrl(standin.baseUrl());
-        client.setTimeoutMs(10000);
-
-        const NhsoResponse response = client.checkAuthenStatus(FailingCid, Date, QStringLiteral("t"));
+        const NhsoResponse response = checkFailingVisit(standin, client, answer);
         if (tooLarge.isEmpty()) {
             QVERIFY2(!response.transportError, qPrintable(response.errorText));
             QCOMPARE(response.statusCode, status);
@@ -316,6 +333,40 @@ private slots:
         }
         // The client goes on with the next visit.
         QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).body, AcceptedBody);
+    }
+
+    // A redirect's own body is never held, so its size does not matter; the bearer token goes
+    // only to the same host.
+    void sameOriginRedirectIsFollowed_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("1,000 bytes") << qint64(1000) << false;
+        QTest::newRow("300,000 bytes") << qint64(300000) << false;
+        QTest::newRow("1 MiB") << NhsoClient::MaxAnswerBytes << false;
+        QTest::newRow("3 MiB") << 3 * NhsoClient::MaxAnswerBytes << false;
+        QTest::newRow("3 MiB, chunked") << 3 * NhsoClient::MaxAnswerBytes << true;
+    }
+
+    void sameOriginRedirectIsFollowed()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, chunked);
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        NhsoStandinAnswer moved = NhsoStandinAnswer::json(302, QByteArray(size, 'x'));
+        moved.chunked = chunked;
+        moved.location = ExpectedTarget;
+        NhsoClient client;
+        const NhsoResponse response = checkFailingVisit(standin, client, moved);
+        QVERIFY2(!response.transportError, qPrintable(response.errorText));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body, AcceptedBody);
+        // Qt at times sends the redirected request twice; what counts is where it ends.
+        const QList<NhsoStandinRequest> requests = standin.requests();
+        QCOMPARE(requests.last().target, ExpectedTarget);
+        for (const NhsoStandinRequest& sent : requests)
+            QCOMPARE(sent.headerValues("Authorization"), QList<QByteArray>{"Bearer t"});
     }
 
     void noServerIsATransportFailure()

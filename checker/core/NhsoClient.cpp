@@ -39,13 +39,6 @@ NhsoResponse failedRequest(const QString& errorText)
     return failed;
 }
 
-// The body of one answer as it comes in.
-struct Received
-{
-    QByteArray body;
-    bool tooLarge = false;
-};
-
 // A compressed answer's length is what crosses the wire, not what it opens to; those are
 // counted as they come in.
 qint64 announcedLength(const QNetworkReply* reply)
@@ -57,30 +50,33 @@ qint64 announcedLength(const QNetworkReply* reply)
     return length.isValid() ? length.toLongLong() : -1;
 }
 
-// Ends the answer unread at once; the flag comes first, as abort() reports the end at once.
-void leaveTooLarge(QNetworkReply* reply, Received& received)
+// A redirect that the reply follows: Qt reads its body only to drop it.
+bool isFollowedRedirect(const QNetworkReply* reply)
 {
-    received.tooLarge = true;
-    received.body = QByteArray();
-    reply->abort();
+    switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301: case 302: case 303: case 305: case 307: case 308:
+        return true;
+    default:
+        return false;
+    }
 }
 
-// What the network layer holds of an answer before it is taken, and what is taken at a time.
+// What is taken of an answer at a time.
 constexpr qint64 ReadPieceBytes = 64 * 1024;
 
 // Takes what the reply has ready, never more than one byte past the bound: a compressed answer
-// opens only as far as it is read.
-void takeAvailable(QNetworkReply* reply, Received& received)
+// opens only as far as it is read. False once the body is past the bound.
+bool takeAvailable(QNetworkReply* reply, QByteArray& body)
 {
-    while (!received.tooLarge && reply->bytesAvailable() > 0) {
-        const QByteArray piece =
-            reply->read(std::min(ReadPieceBytes, NhsoClient::MaxAnswerBytes + 1 - received.body.size()));
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray piece = reply->read(std::min(ReadPieceBytes, NhsoClient::MaxAnswerBytes + 1 - body.size()));
         if (piece.isEmpty())
-            return;
-        received.body += piece;
-        if (received.body.size() > NhsoClient::MaxAnswerBytes)
-            leaveTooLarge(reply, received);
+            break;
+        body += piece;
+        if (body.size() > NhsoClient::MaxAnswerBytes)
+            return false;
     }
+    return true;
 }
 
 QString tooLargeText(const QNetworkReply* reply)
@@ -191,32 +187,52 @@ NhsoResponse NhsoClient::checkAuthenStatus(const QString& personalId, const QStr
             m_network = new QNetworkAccessManager;
         QNetworkReply* reply = m_network->get(request);
         // The body is taken as it comes in, so that the bound holds for what is held, and an
-        // answer that announces more ends before any of it is read.
-        reply->setReadBufferSize(ReadPieceBytes);
-        auto received = std::make_shared<Received>();
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+        // answer that announces more is left before any of it is read. Qt's HTTP layer holds a
+        // 401 or 407 answer whole before it hands any of it on, and a read-ahead limit in place
+        // by then would cut it; a redirect's body is read only to be dropped, and a limit would
+        // stall it. So the read-ahead is limited only once the headers show an answer of neither
+        // kind; by then a 401 or 407 has been handed on whole.
+        auto body = std::make_shared<QByteArray>();
+        // Past the bound the result is settled at once and the reply let go. It is deleted rather
+        // than aborted: an abort would fail it a second time when Qt's own error for a 4xx or 5xx
+        // answer is already on its way. Deleting drops what is still queued for it, and ends the
+        // transfer.
+        auto leaveTooLarge = [reply, done, body] {
+            reply->disconnect(reply);
+            body->clear();
+            done->set_value(failedRequest(tooLargeText(reply)));
+            reply->deleteLater();
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, leaveTooLarge] {
+            if (isFollowedRedirect(reply))
+                return;
             if (announcedLength(reply) > MaxAnswerBytes)
-                leaveTooLarge(reply, *received);
+                leaveTooLarge();
+            else
+                reply->setReadBufferSize(ReadPieceBytes);
         });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [reply, received] { takeAvailable(reply, *received); });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done, received] {
-            takeAvailable(reply, *received);
-            done->set_value(readReply(reply, std::move(received->body), received->tooLarge));
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, leaveTooLarge] {
+            if (!takeAvailable(reply, *body))
+                leaveTooLarge();
+        });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done, body, leaveTooLarge] {
+            if (!takeAvailable(reply, *body)) {
+                leaveTooLarge();
+                return;
+            }
+            done->set_value(readReply(reply, std::move(*body)));
             reply->deleteLater();
         });
     }, Qt::QueuedConnection);
     return result.get();
 }
 
-NhsoResponse NhsoClient::readReply(QNetworkReply* reply, QByteArray body, bool tooLarge) const
+NhsoResponse NhsoClient::readReply(QNetworkReply* reply, QByteArray body) const
 {
-    if (tooLarge)
-        return failedRequest(tooLargeText(reply));
     NhsoResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error())) {
-        // Past the bound, the transfer time-out is the only thing that cancels a reply here.
+        // The client never cancels a reply itself; a cancelled one is the transfer time-out.
         if (reply->error() == QNetworkReply::OperationCanceledError)
             return failedRequest(
                 QStringLiteral("No answer from %1 within %2 ms").arg(reply->url().host()).arg(m_timeoutMs));

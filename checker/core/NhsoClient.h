@@ -57,8 +57,8 @@ public:
     NhsoResponse checkAuthenStatus(const QString& personalId, const QString& serviceDate, const QString& token);
 
 private:
-    // body: what was taken as it came in; tooLarge: the answer passed MaxAnswerBytes and was left.
-    NhsoResponse readReply(QNetworkReply* reply, QByteArray body, bool tooLarge) const;
+    // The result of a finished reply; body: what was taken as it came in.
+    NhsoResponse readReply(QNetworkReply* reply, QByteArray body) const;
 
     QString m_baseUrl;
     int m_timeoutMs = DefaultTimeoutMs;

@@ -23,6 +23,7 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -167,6 +168,8 @@ private:
                     + (closeAfter ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
                 if (!answer.contentEncoding.isEmpty())
                     out += "\r\nContent-Encoding: " + answer.contentEncoding;
+                if (!answer.location.isEmpty())
+                    out += "\r\nLocation: " + answer.location;
                 // As a token-checking service does; the client must still hand the body back.
                 if (answer.status == 401)
                     out += "\r\nWWW-Authenticate: Bearer error=\"invalid_token\"";

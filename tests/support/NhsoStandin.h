@@ -20,6 +20,7 @@ struct NhsoStandinAnswer
     bool chunked = false;       // Transfer-Encoding: chunked, no Content-Length
     QByteArray contentEncoding; // "deflate": the body goes out compressed
     qint64 stallAfter = -1;     // send only this many bytes of the (compressed) body, then nothing more
+    QByteArray location;        // sent as the Location header, e.g. with a 302
 
     static NhsoStandinAnswer json(int status, const QByteArray& body);
 };
