@@ -268,7 +268,6 @@ private slots:
         QCOMPARE(entry.severalEntries, several);
         QCOMPARE(entry.hospitalCode, hospitalCode);
         QCOMPARE(entry.serviceDateTime, dateTime);
-        QCOMPARE(entry.claimCode, claimCode);
         if (found)
             QCOMPARE(GetJSONText(entry.entryText, QStringLiteral("claimCode")), claimCode);
     }
@@ -279,7 +278,7 @@ private slots:
                                 R"("serviceDateTime":"2025-09-30T08:15:00","claimCode":"EP\/1"}]})");
         const ServiceHistoryEntry entry = readFirstServiceHistory(answer);
         QCOMPARE(entry.serviceDateTime, QStringLiteral("2025-09-30T08:15:00"));
-        QCOMPARE(entry.claimCode, QStringLiteral("EP/1"));
+        QCOMPARE(GetJSONText(entry.entryText, QStringLiteral("claimCode")), QStringLiteral("EP/1"));
         QCOMPARE(entry.entryText, QStringLiteral(R"({"hospital":{"hcode":"10669"},"serviceDateTime":"2025-09-30T08:15:00",)"
                                                  R"("claimCode":"EP\/1"})"));
     }
@@ -298,6 +297,7 @@ private slots:
             << QStringLiteral("Value 'serviceDateTime' not found");
     }
 
+    // The first entry read, then its claim code looked up in the entry text as the visit check does.
     void firstServiceHistoryErrors()
     {
         QFETCH(QByteArray, body);
@@ -305,7 +305,9 @@ private slots:
         const NhsoAnswer answer(body);
         QString raised;
         try {
-            readFirstServiceHistory(answer);
+            const ServiceHistoryEntry entry = readFirstServiceHistory(answer);
+            QVERIFY(entry.found);
+            GetJSONText(entry.entryText, QStringLiteral("claimCode"));
         } catch (const AppException& e) {
             raised = e.message();
             const bool datasetError = dynamic_cast<const EDatabaseError*>(&e) != nullptr;

@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(accepted.fieldByName(QStringLiteral("statusAuthen")), QStringLiteral("T"));
         const ServiceHistoryEntry entry = readFirstServiceHistory(accepted);
         QCOMPARE(entry.hospitalCode, QStringLiteral("10669"));
-        QCOMPARE(entry.claimCode, QStringLiteral("EP0000000001"));
+        QCOMPARE(GetJSONText(entry.entryText, QStringLiteral("claimCode")), QStringLiteral("EP0000000001"));
         QCOMPARE(check("1100100000002", "2025-09-30").statusCode, 401);
         const NhsoResponse serverError = check("1100100000003", "2025-10-01");
         QCOMPARE(serverError.statusCode, 500);

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 class TestStatusLogQueue : public QObject
@@ -77,6 +78,68 @@ private slots:
             longest = std::max(longest, int(block.text().size()));
         }
         QCOMPARE(longest, most);
+    }
+
+    // A piece ends only where a grapheme cluster does: a Thai consonant keeps its vowel and tone
+    // marks, a flag its two regional indicators. Only one cluster longer than a block is cut inside,
+    // between characters.
+    void longLinesCutBetweenClusters_data()
+    {
+        const int most = StatusLogQueue::BlockChars;
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("firstCut");
+        QTest::addColumn<bool>("clustersWhole");
+
+        // "ที่สั่งน้ำ" over and over after one consonant: the character at the plain cut is the tone
+        // mark of "สั่", whose cluster starts two characters earlier.
+        QString thai = QString::fromUtf8("ก");
+        while (thai.size() < most * 3)
+            thai += QString::fromUtf8("ที่สั่งน้ำ");
+        QCOMPARE(thai.sliced(most - 2, 3), QString::fromUtf8("สั่"));
+        QTest::newRow("Thai without blanks") << thai << most - 2 << true;
+
+        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xB9\xF0\x9F\x87\xAD"); // two regional indicators
+        QTest::newRow("flags") << QStringLiteral("x") + flag.repeated(most) << most - 3 << true;
+
+        const QString marked = QStringLiteral("e") + QString(300, QChar(0x0301));
+        QTest::newRow("cluster longer than a few characters")
+            << QString(3900, QLatin1Char('a')) + marked + QString(most, QLatin1Char('b')) << 3900 << true;
+
+        QTest::newRow("blank carrying a mark")
+            << QString(3500, QLatin1Char('a')) + QStringLiteral(" ") + QChar(0x0301) + QString(most, QLatin1Char('b'))
+            << most << true;
+
+        // U+1D167 takes two UTF-16 units; after the letter, one of them straddles the plain cut.
+        const QString tremolo = QString::fromUtf8("\xF0\x9D\x85\xA7");
+        QTest::newRow("one letter with 10,000 marks") << QStringLiteral("a") + tremolo.repeated(10000) << most - 1
+                                                      << false;
+    }
+
+    void longLinesCutBetweenClusters()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, firstCut);
+        QFETCH(bool, clustersWhole);
+
+        QPlainTextEdit memo;
+        StatusLogQueue log(&memo);
+        log.append(line);
+
+        const QStringList pieces = memo.toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(pieces.join(QString()), line);
+        QCOMPARE(pieces.first().size(), firstCut);
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
+        qsizetype cut = 0;
+        for (const QString& piece : pieces) {
+            QVERIFY(!piece.isEmpty() && piece.size() <= StatusLogQueue::BlockChars);
+            QVERIFY(!piece.front().isLowSurrogate() && !piece.back().isHighSurrogate());
+            if (clustersWhole) {
+                QVERIFY(!QChar::isMark(piece.toUcs4().first()));
+                clusters.setPosition(cut);
+                QVERIFY2(clusters.isAtBoundary(), qPrintable(QString::number(cut)));
+            }
+            cut += piece.size();
+        }
     }
 
     void queueReachesTheMemoByItself()

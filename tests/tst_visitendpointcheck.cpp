@@ -298,6 +298,13 @@ private slots:
         QTest::newRow("date-time that does not read")
             << answer(R"("T")", "[" + entry("10669", "30/09/2025", "EP1") + "," + OtherEntry + "]")
             << "'30/09/2025' is not a valid date and time" << 5;
+        // The date-time is read before the claim code is looked up.
+        const QByteArray unreadAndNoClaim = R"({"h":{"hcode":"10669"},"serviceDateTime":"30/09/2025"})";
+        QTest::newRow("one entry, date-time that does not read, no claimCode")
+            << answer(R"("T")", "[" + unreadAndNoClaim + "]") << "'30/09/2025' is not a valid date and time" << 5;
+        QTest::newRow("several entries, date-time that does not read, no claimCode")
+            << answer(R"("T")", "[" + unreadAndNoClaim + "," + OtherEntry + "]")
+            << "'30/09/2025' is not a valid date and time" << 5;
     }
 
     void uncaughtErrors()

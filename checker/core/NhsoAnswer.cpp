@@ -266,7 +266,6 @@ ServiceHistoryEntry readFirstServiceHistory(const NhsoAnswer& answer)
             return {};
         result.serviceDateTime = jsonValueText(member.value()).section(QLatin1Char(','), 0, 0);
     }
-    result.claimCode = memberText(entry, QStringLiteral("claimCode"));
     result.found = true;
     return result;
 }

@@ -63,7 +63,6 @@ struct ServiceHistoryEntry
     bool severalEntries = false; // the history is an array of more than one entry
     QString hospitalCode;        // first member of the object that opens the entry
     QString serviceDateTime;
-    QString claimCode;
     QString entryText;           // the entry as compact JSON text
 };
 
@@ -74,7 +73,8 @@ struct ServiceHistoryEntry
 // The date-time of the first of several entries is its member serviceDateTime. That of a lone
 // entry is the first member after the opening object whose value is a string, whatever its name,
 // cut at the value's first comma; without one the entry is not found.
+// The entry's claimCode is left to the caller, to be looked up in entryText (GetJSONText) after
+// the date-time has been read.
 // Raises EDatabaseError when the answer lacks serviceHistories, and EJSONException
-// "Value '<name>' not found" when the entry lacks claimCode, or the first of several entries
-// lacks serviceDateTime.
+// "Value 'serviceDateTime' not found" when the first of several entries lacks serviceDateTime.
 ServiceHistoryEntry readFirstServiceHistory(const NhsoAnswer& answer);

@@ -74,15 +74,18 @@ void VisitEndpointCheck::handleAnswer(const QString& cid, const QString& vn, con
     const ServiceHistoryEntry entry = readFirstServiceHistory(m_answer);
     if (!entry.found)
         return;
+    // The date-time is read before the claim code is looked up: an entry whose date-time does not
+    // read fails on that, whether it has a claim code or not.
     const QDateTime serviceDateTime = ReadDateTimeText(entry.serviceDateTime);
+    const QString claimCode = GetJSONText(entry.entryText, QStringLiteral("claimCode"));
     if (entry.severalEntries) {
         log(QStringLiteral("serviceDateTime....") + entry.serviceDateTime);
-        log(QStringLiteral("claimCode..........") + entry.claimCode);
+        log(QStringLiteral("claimCode..........") + claimCode);
     }
 
-    if (!entry.claimCode.startsWith(QLatin1String("EP")) || entry.hospitalCode != hospitalCode)
+    if (!claimCode.startsWith(QLatin1String("EP")) || entry.hospitalCode != hospitalCode)
         return;
-    writeBack(vn, entry.hospitalCode, entry.claimCode, serviceDateTime);
+    writeBack(vn, entry.hospitalCode, claimCode, serviceDateTime);
 }
 
 void VisitEndpointCheck::writeBack(const QString& vn, const QString& hospitalCode, const QString& claimCode,

@@ -1,7 +1,9 @@
 #include "StatusLogQueue.h"
 
 #include <QPlainTextEdit>
+#include <QTextBoundaryFinder>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -39,16 +41,53 @@ private:
         addPiece(line);
     }
 
+    // Pieces part only where one character as the reader sees it (a grapheme cluster, such as a
+    // Thai consonant with its vowel and tone marks) ends and the next begins.
     static qsizetype pieceLength(QStringView line)
     {
         constexpr qsizetype most = StatusLogQueue::BlockChars;
         const qsizetype blank = line.first(most).lastIndexOf(QLatin1Char(' '));
-        if (blank >= most * 3 / 4)
+        if (blank >= most * 3 / 4 && clusterStart(line, blank + 1) == blank + 1)
             return blank + 1;
-        // Never between the two halves of a character outside the BMP.
+        if (const qsizetype cut = clusterStart(line, most); cut > 0)
+            return cut;
+        // One cluster longer than a block is cut between characters, never between the two
+        // halves of a character outside the BMP.
         if (line[most - 1].isHighSurrogate() && line[most].isLowSurrogate())
             return most - 1;
         return most;
+    }
+
+    // The start of the grapheme cluster that holds the character at limit (limit itself when a
+    // cluster starts there), or 0 when that cluster starts at the start of the line. Only a window
+    // before limit is read, widened while the cluster reaches back past it, so a long line costs
+    // time in proportion to its length.
+    static qsizetype clusterStart(QStringView line, qsizetype limit)
+    {
+        const qsizetype end = std::min(line.size(), limit + 2); // the whole character at limit
+        for (qsizetype reach = 64;; reach *= 2) {
+            qsizetype from = std::max<qsizetype>(0, limit - reach);
+            if (from > 0 && line[from].isLowSurrogate())
+                --from;
+            // Regional indicators pair up into flags counted from the start of their run.
+            while (from >= 2 && isRegionalIndicator(line, from - 2))
+                from -= 2;
+            const QStringView window = line.sliced(from, end - from);
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.data(), window.size());
+            finder.setPosition(limit - from);
+            const qsizetype start = finder.isAtBoundary() ? limit - from : finder.toPreviousBoundary();
+            // The window's own start is a boundary only to the finder.
+            if (start > 0 || from == 0)
+                return from + start;
+        }
+    }
+
+    static bool isRegionalIndicator(QStringView line, qsizetype at)
+    {
+        if (!line[at].isHighSurrogate() || !line[at + 1].isLowSurrogate())
+            return false;
+        const char32_t c = QChar::surrogateToUcs4(line[at], line[at + 1]);
+        return c >= 0x1F1E6 && c <= 0x1F1FF;
     }
 
     void addPiece(QStringView piece)

@@ -16,7 +16,8 @@ class QTimer;
 // characters without a blank costs time that grows with the square of its length: one 1 MiB line
 // kept the window frozen for half a minute. So no block holds more than BlockChars characters; a
 // longer line goes to the memo in pieces of at most that many characters, each piece starting a
-// block of its own, cut after a blank where one is near the end so that words stay whole. Nothing
+// block of its own, cut after a blank where one is near the end so that words stay whole, and
+// never inside a grapheme cluster, so that a Thai consonant keeps its vowel and tone marks. Nothing
 // of the line is lost, but the memo's text (toPlainText, a copy) shows the pieces as lines.
 class StatusLogQueue : public QObject
 {
