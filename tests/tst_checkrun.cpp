@@ -54,6 +54,15 @@ class TestCheckRun : public QObject
         QCOMPARE(m_window->ovst_cds->recordCount(), 2);
     }
 
+    // The unattended way over the fixture's visits; true once the program has ended by itself.
+    bool runEndsByItself()
+    {
+        loadVisits();
+        QSignalSpy ended(m_window.get(), &Tcheck_nhso_end_point_f::programEnding);
+        m_window->Timer_begin->start();
+        return QTest::qWaitFor([&] { return ended.size() == 1; }, 60000);
+    }
+
     bool anyTimerOn() const
     {
         return m_window->LoginTimer->isActive() || m_window->Timer_begin->isActive()
@@ -148,11 +157,7 @@ private slots:
             answer.stallAfter = stallAfter;
         }
         m_standin->setAnswer(QStringLiteral("1100100000001"), QStringLiteral("2025-09-30"), answer);
-        loadVisits();
-        QSignalSpy ended(m_window.get(), &Tcheck_nhso_end_point_f::programEnding);
-        m_window->Timer_begin->start();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
-
+        QVERIFY(runEndsByItself());
         QCOMPARE(m_standin->requests().size(), 2);
         const QStringList lines = logLines();
         const qsizetype at = lines.indexOf(dots + QStringLiteral("/authencodestatus/api/check-authen-status?"
@@ -166,6 +171,32 @@ private slots:
         QVERIFY(next > at);
         QCOMPARE(lines.mid(at + 2, next - at - 2).join(QString()),
                  dots + (bodyLogged ? QString::fromLatin1(answer.body) : QString()));
+        QCOMPARE(MessageBox::shownTexts(), QStringList());
+    }
+
+    // An answer nested 1,000 levels deep, well under the bound, would grow about two thousand times
+    // indented; the log holds it as it came, and the run goes on to the later visit and closes.
+    void deeplyNestedAnswerInARun()
+    {
+        const QByteArray body = R"({"statusAuthen":"N","statusMessage":"deep","n":)" + QByteArray(1000, '[')
+            + QByteArray("0,").repeated(200000) + '0' + QByteArray(1000, ']') + '}';
+        QVERIFY(body.size() < NhsoClient::MaxAnswerBytes);
+        m_standin->setAnswer(QStringLiteral("1100100000001"), QStringLiteral("2025-09-30"),
+                             NhsoStandinAnswer::json(200, body));
+        m_standin->setAnswer(QStringLiteral("1100100000002"), QStringLiteral("2025-09-30"),
+                             NhsoStandinAnswer::json(200, Accepted));
+        QVERIFY(runEndsByItself());
+        QCOMPARE(m_standin->requests().size(), 2);
+        const QStringList lines = logLines();
+        const qsizetype at = lines.indexOf(QStringLiteral("JSONText----->"));
+        QVERIFY(at > 0);
+        QCOMPARE(lines[at - 1], QStringLiteral("..deep"));
+        const qsizetype end = lines.indexOf(QStringLiteral("<-----JSONText"), at);
+        QVERIFY(end > at);
+        QCOMPARE(lines.mid(at + 1, end - at - 1).join(QString()), QStringLiteral("..") + QString::fromLatin1(body));
+        QVERIFY(lines.indexOf(QStringLiteral("update.. visit_pttype = 680930080502 ..success..")) > end);
+        QCOMPARE(m_db->value(QStringLiteral("select auth_code from visit_pttype where vn='680930080502'")),
+                 QStringLiteral("EP0000000001"));
         QCOMPARE(MessageBox::shownTexts(), QStringList());
     }
 

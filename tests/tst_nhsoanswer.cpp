@@ -22,6 +22,15 @@ QString raisedMessage(Action action)
     return QString();
 }
 
+// An answer of about size bytes whose member "n" holds one-digit numbers at the given level of
+// indentation (the answer's members are at level 1), in arrays nested one in another.
+QByteArray numbersAtLevel(int level, qsizetype size)
+{
+    const QByteArray open = R"({"statusMessage":"ok","n":)" + QByteArray(level - 1, '[');
+    const QByteArray close = QByteArray(level - 1, ']') + '}';
+    return open + QByteArray("0,").repeated((size - open.size() - close.size()) / 2) + '0' + close;
+}
+
 } // namespace
 
 class TestNhsoAnswer : public QObject
@@ -137,6 +146,36 @@ private slots:
                                                    "}");
         QCOMPARE(answer.indentedText(), expected);
         QCOMPARE(NhsoAnswer("{}").indentedText(), QStringLiteral("{}"));
+    }
+
+    // Indentation grows with depth: the log keeps the indented text of answers a few levels deep,
+    // even large ones, and takes the answer as received where indenting would multiply it.
+    void loggedText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("indented");
+        QTest::newRow("a few levels")
+            << utf8(R"({"statusAuthen":"T","statusMessage":"ok","serviceHistories":[{"hospital":{"hcode":"10669"},)"
+                    R"("serviceDateTime":"2025-09-30T08:15:00","claimCode":"EP0000000001"}]})")
+            << true;
+        QTest::newRow("small, 20 levels") << numbersAtLevel(20, 100) << true;
+        QTest::newRow("1 MiB, 6 levels") << numbersAtLevel(6, 1024 * 1024) << true;
+        QTest::newRow("1 MiB, 8 levels") << numbersAtLevel(8, 1024 * 1024) << false;
+        QTest::newRow("small, 1,000 levels") << numbersAtLevel(1000, 2100) << false;
+        QTest::newRow("1 MiB, 1,000 levels") << numbersAtLevel(1000, 1024 * 1024) << false;
+    }
+
+    void loggedText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, indented);
+        const NhsoAnswer answer(body);
+        QVERIFY(answer.isOpen());
+        const QString received = QString::fromUtf8(body);
+        if (indented)
+            QCOMPARE(answer.loggedText(received), answer.indentedText());
+        else
+            QCOMPARE(answer.loggedText(received), received);
     }
 
     void getJsonText_data()

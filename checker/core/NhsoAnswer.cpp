@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -24,7 +25,51 @@ bool parseJson(const char* first, const char* last, Json& out)
     return !out.is_discarded() && !tooDeep;
 }
 
-void appendEscaped(std::string& out, const std::string& text)
+// Counts what the writers below would write, without keeping it. Past its limit it is full and
+// the indented writer stops early, so measuring an answer costs no more than the limit, however
+// large its indented text would be.
+class SizeCount
+{
+public:
+    explicit SizeCount(quint64 limit)
+        : m_limit(limit)
+    {
+    }
+    SizeCount& operator+=(char)
+    {
+        ++m_size;
+        return *this;
+    }
+    SizeCount& operator+=(const char* text)
+    {
+        m_size += std::strlen(text);
+        return *this;
+    }
+    SizeCount& operator+=(const std::string& text)
+    {
+        m_size += text.size();
+        return *this;
+    }
+    void append(std::size_t count, char) { m_size += count; }
+    bool full() const { return m_size > m_limit; }
+
+private:
+    quint64 m_limit;
+    quint64 m_size = 0;
+};
+
+bool full(const std::string&)
+{
+    return false;
+}
+
+bool full(const SizeCount& size)
+{
+    return size.full();
+}
+
+template<typename Out>
+void appendEscaped(Out& out, const std::string& text)
 {
     static const char hex[] = "0123456789abcdef";
     out += '"';
@@ -51,7 +96,8 @@ void appendEscaped(std::string& out, const std::string& text)
     out += '"';
 }
 
-void appendCompact(std::string& out, const Json& value)
+template<typename Out>
+void appendCompact(Out& out, const Json& value)
 {
     switch (value.type()) {
     case Json::value_t::object: {
@@ -88,29 +134,30 @@ void appendCompact(std::string& out, const Json& value)
     }
 }
 
-// Empty objects and arrays stay on their line as "{}" and "[]".
-void appendIndented(std::string& out, const Json& value, const std::string& indent)
+// Four blanks a level. Empty objects and arrays stay on their line as "{}" and "[]". Stops early,
+// leaving the text unfinished, once out is full.
+template<typename Out>
+void appendIndented(Out& out, const Json& value, std::size_t level)
 {
     if (!value.is_structured() || value.empty()) {
         appendCompact(out, value);
         return;
     }
-    const std::string inner = indent + "    ";
     const bool object = value.is_object();
     out += object ? "{\r\n" : "[\r\n";
     std::size_t left = value.size();
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        out += inner;
+    for (auto it = value.begin(); it != value.end() && !full(out); ++it) {
+        out.append(4 * (level + 1), ' ');
         if (object) {
             appendEscaped(out, it.key());
             out += ": ";
         }
-        appendIndented(out, it.value(), inner);
+        appendIndented(out, it.value(), level + 1);
         if (--left > 0)
             out += ',';
         out += "\r\n";
     }
-    out += indent;
+    out.append(4 * level, ' ');
     out += object ? '}' : ']';
 }
 
@@ -136,7 +183,7 @@ QString compactJsonText(const Json& value)
 QString indentedJsonText(const Json& value)
 {
     std::string out;
-    appendIndented(out, value, {});
+    appendIndented(out, value, 0);
     return QString::fromStdString(out);
 }
 
@@ -154,6 +201,7 @@ void NhsoAnswer::load(const QByteArray& body)
     if (!parseJson(body.constData(), body.constData() + body.size(), parsed) || !parsed.is_object())
         return;
     m_json = std::move(parsed);
+    m_bodySize = quint64(body.size());
     for (auto it = m_json.begin(); it != m_json.end(); ++it) {
         const Json& value = it.value();
         QString text;
@@ -170,6 +218,7 @@ void NhsoAnswer::load(const QByteArray& body)
 void NhsoAnswer::close()
 {
     m_open = false;
+    m_bodySize = 0;
     m_json = Json();
     m_names.clear();
     m_texts.clear();
@@ -206,6 +255,14 @@ QString NhsoAnswer::indentedText() const
 {
     requireOpen();
     return indentedJsonText(m_json);
+}
+
+QString NhsoAnswer::loggedText(const QString& received) const
+{
+    requireOpen();
+    SizeCount indentedSize(IndentedGrowth * m_bodySize + IndentedAllowance);
+    appendIndented(indentedSize, m_json, 0);
+    return indentedSize.full() ? received : indentedText();
 }
 
 const Json& NhsoAnswer::memberByName(const QString& name) const

@@ -12,6 +12,12 @@ class NhsoAnswer
 public:
     // Field texts are cut after this many characters, as the answer's dataset holds them.
     static constexpr int FieldSize = 255;
+    // The status log shows the indented text while it is at most IndentedGrowth times the size of
+    // the body plus IndentedAllowance bytes (UTF-8). Normal answers, a few levels deep, grow two to
+    // four times, and even a 1 MiB array of one-digit numbers six levels down grows fourteen times;
+    // indentation grows with depth, so an answer hundreds of levels deep would grow a thousandfold.
+    static constexpr int IndentedGrowth = 16;
+    static constexpr int IndentedAllowance = 64 * 1024;
 
     NhsoAnswer() = default;
     explicit NhsoAnswer(const QByteArray& body) { load(body); }
@@ -33,11 +39,16 @@ public:
     const nlohmann::ordered_json& memberByName(const QString& name) const;
     // The whole answer as indented JSON text: four blanks per level, CRLF line ends.
     QString indentedText() const;
+    // The whole answer as the status log shows it: the indented text or, when that would pass the
+    // bound above, received (the answer as it came). The indented size is measured first, up to the
+    // bound, so the text of a deeply nested answer is never built.
+    QString loggedText(const QString& received) const;
 
 private:
     void requireOpen() const;
 
     bool m_open = false;
+    quint64 m_bodySize = 0;
     nlohmann::ordered_json m_json;
     QStringList m_names;
     QStringList m_texts;

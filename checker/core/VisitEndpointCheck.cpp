@@ -52,19 +52,21 @@ void VisitEndpointCheck::run(const QString& cid, const QString& vn, const QStrin
         for (const QString& line : failedRequestLines(cid, vstdate, response.statusCode, reason, response.bodyText))
             log(line);
     } else if (m_answer.isOpen()) {
-        handleAnswer(cid, vn, hospitalCode);
+        handleAnswer(cid, vn, hospitalCode, response.bodyText);
     }
 
     m_answer.close();
     ProcessMessages();
 }
 
-void VisitEndpointCheck::handleAnswer(const QString& cid, const QString& vn, const QString& hospitalCode)
+void VisitEndpointCheck::handleAnswer(const QString& cid, const QString& vn, const QString& hospitalCode,
+                                      const QString& bodyText)
 {
     log(QStringLiteral("200") + TwentyDots + cid);
     log(QStringLiteral("..") + m_answer.fieldByName(QStringLiteral("statusMessage")));
     log(QStringLiteral("JSONText----->"));
-    log(QStringLiteral("..") + m_answer.indentedText());
+    // Indented, unless that would make it far larger than the answer: then as it came.
+    log(QStringLiteral("..") + m_answer.loggedText(bodyText));
     log(QStringLiteral("<-----JSONText"));
     if (m_answer.fieldByName(QStringLiteral("statusAuthen")) != QLatin1String("T"))
         return;

@@ -42,7 +42,7 @@ public:
 
 private:
     void log(const QString& line) const { m_log(line); }
-    void handleAnswer(const QString& cid, const QString& vn, const QString& hospitalCode);
+    void handleAnswer(const QString& cid, const QString& vn, const QString& hospitalCode, const QString& bodyText);
     void writeBack(const QString& vn, const QString& hospitalCode, const QString& claimCode,
                    const QDateTime& serviceDateTime);
 
