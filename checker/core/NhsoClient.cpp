@@ -61,7 +61,8 @@ bool isFollowedRedirect(const QNetworkReply* reply)
     }
 }
 
-// What is taken of an answer at a time.
+// What is taken of an answer at a time, and, once an answer's headers are in, what the network
+// layer reads ahead of the program.
 constexpr qint64 ReadPieceBytes = 64 * 1024;
 
 // Takes what the reply has ready, never more than one byte past the bound: a compressed answer
