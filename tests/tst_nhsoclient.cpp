@@ -81,7 +81,6 @@ private slots:
         client.checkAuthenStatus(Cid, Date, QStringLiteral("second-token"));
 
         const QList<NhsoStandinRequest> requests = standin.requests();
-        for (const auto& r : requests) qDebug("DBG req %s conn %d", r.target.constData(), r.connection);
         QCOMPARE(requests.size(), 2);
         const NhsoStandinRequest& first = requests.first();
         QCOMPARE(first.method, QByteArray("GET"));
@@ -335,38 +334,136 @@ private slots:
         QCOMPARE(client.checkAuthenStatus(Cid, Date, QStringLiteral("t")).body, AcceptedBody);
     }
 
-    // A redirect's own body is never held, so its size does not matter; the bearer token goes
-    // only to the same host.
+    // The network layer's read-ahead is limited from the moment a request starts. Of an answer far
+    // past the bound, sent as fast as the socket takes it, the socket takes no more than that limit
+    // and the kernel's buffers before the client lets the connection go. Without a limit until the
+    // headers are handled, it takes most of the answer whenever the sender outruns the client's
+    // thread, as a sender on the same machine often does; a redirect's body read only to be
+    // dropped is taken whole.
+    void readAheadIsLimitedFromTheStart_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("redirect");
+        QTest::newRow("200") << 200 << false;
+        QTest::newRow("500") << 500 << false;
+        QTest::newRow("302 to a 200, both far past the bound") << 200 << true;
+    }
+
+    void readAheadIsLimitedFromTheStart()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, redirect);
+        // A few MiB are taken with the limit in place; the kernel's buffers on loopback can grow
+        // to tens of MiB, so the margin stays well clear of them and well short of the answer.
+        constexpr qint64 Size = 256 * NhsoClient::MaxAnswerBytes;
+        constexpr qint64 Margin = 48 * NhsoClient::MaxAnswerBytes;
+        NhsoStandin standin;
+        QVERIFY(standin.start());
+        NhsoStandinAnswer asked = NhsoStandinAnswer::json(status, {});
+        asked.streamedSize = Size;
+        if (redirect) {
+            const QString targetCid = QStringLiteral("1100100000077");
+            standin.setAnswer(targetCid, Date, asked);
+            asked.status = 302;
+            asked.location = QByteArray(ExpectedTarget).replace(Cid.toLatin1(), targetCid.toLatin1());
+        }
+        NhsoClient client;
+        // Whether the sender outruns the client's thread is a race: one lost in several tries fails.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const qint64 before = standin.streamedBytes();
+            const NhsoResponse response = checkFailingVisit(standin, client, asked);
+            QVERIFY(response.transportError);
+            QVERIFY2(response.errorText.contains(QLatin1String("is over the limit of 1048576 bytes")),
+                     qPrintable(response.errorText));
+            QTRY_COMPARE(standin.streamsUnderWay(), 0);
+            const qint64 took = standin.streamedBytes() - before;
+            QVERIFY2(took < Margin, qPrintable(QStringLiteral("the sockets took %1 bytes").arg(took)));
+        }
+        QCOMPARE(standin.requests().size(), redirect ? 10 : 5);
+    }
+
+    // A redirect's own body is never read, so its size does not matter; the bearer token goes
+    // only to the same scheme, host and port.
     void sameOriginRedirectIsFollowed_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("chunked");
-        QTest::newRow("1,000 bytes") << qint64(1000) << false;
-        QTest::newRow("300,000 bytes") << qint64(300000) << false;
-        QTest::newRow("1 MiB") << NhsoClient::MaxAnswerBytes << false;
-        QTest::newRow("3 MiB") << 3 * NhsoClient::MaxAnswerBytes << false;
-        QTest::newRow("3 MiB, chunked") << 3 * NhsoClient::MaxAnswerBytes << true;
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("1,000 bytes") << 302 << qint64(1000) << false << false;
+        QTest::newRow("300,000 bytes") << 302 << qint64(300000) << false << false;
+        QTest::newRow("1 MiB") << 302 << NhsoClient::MaxAnswerBytes << false << false;
+        QTest::newRow("3 MiB") << 302 << 3 * NhsoClient::MaxAnswerBytes << false << false;
+        QTest::newRow("3 MiB, chunked") << 302 << 3 * NhsoClient::MaxAnswerBytes << true << false;
+        QTest::newRow("308, absolute address") << 308 << qint64(20) << false << true;
     }
 
     void sameOriginRedirectIsFollowed()
     {
+        QFETCH(int, status);
         QFETCH(qint64, size);
         QFETCH(bool, chunked);
+        QFETCH(bool, absolute);
         NhsoStandin standin;
         QVERIFY(standin.start());
-        NhsoStandinAnswer moved = NhsoStandinAnswer::json(302, QByteArray(size, 'x'));
+        NhsoStandinAnswer moved = NhsoStandinAnswer::json(status, QByteArray(size, 'x'));
         moved.chunked = chunked;
-        moved.location = ExpectedTarget;
+        moved.location = absolute ? standin.baseUrl().toLatin1() + ExpectedTarget : ExpectedTarget;
         NhsoClient client;
         const NhsoResponse response = checkFailingVisit(standin, client, moved);
         QVERIFY2(!response.transportError, qPrintable(response.errorText));
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.body, AcceptedBody);
-        // Qt at times sends the redirected request twice; what counts is where it ends.
         const QList<NhsoStandinRequest> requests = standin.requests();
+        QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.last().target, ExpectedTarget);
         for (const NhsoStandinRequest& sent : requests)
             QCOMPARE(sent.headerValues("Authorization"), QList<QByteArray>{"Bearer t"});
+    }
+
+    // A redirect that is not followed is the request's own failure, and says why.
+    void redirectIsRefused_data()
+    {
+        // "@other": the address of a stand-in on another port; "@plain": from https to http
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("why");
+        const QByteArray loop = QByteArray(ExpectedTarget).replace(Cid.toLatin1(), FailingCid.toLatin1());
+        QTest::newRow("another port") << QByteArray("@other") << 1 << QStringLiteral("to another server (%1)");
+        QTest::newRow("https to http") << QByteArray("@plain") << 1 << QStringLiteral("to another server (%1)");
+        QTest::newRow("no location") << QByteArray() << 1 << QStringLiteral("without a valid address");
+        QTest::newRow("to itself") << loop << 51 << QStringLiteral("once more after 50 redirects in a row");
+    }
+
+    void redirectIsRefused()
+    {
+        QFETCH(QByteArray, location);
+        QFETCH(int, requests);
+        QFETCH(QString, why);
+        ScopedEnv ca("PELARIN_NHSO_CA", NhsoStandin::tlsFixture(QStringLiteral("ca.pem")).toLocal8Bit());
+        const bool plain = location == "@plain";
+        NhsoStandin standin(plain ? NhsoStandin::Transport::Https : NhsoStandin::Transport::Http);
+        NhsoStandin other;
+        QVERIFY(standin.start());
+        QVERIFY(other.start());
+        other.setDefaultAnswer(NhsoStandinAnswer::json(200, AcceptedBody));
+        // From https, the same host and port over plain http is another server as well.
+        const QString otherServer = QStringLiteral("http://127.0.0.1:%1").arg(plain ? standin.port() : other.port());
+        if (location.startsWith('@')) {
+            why = why.arg(otherServer);
+            location = otherServer.toLatin1() + ExpectedTarget;
+        }
+        NhsoStandinAnswer moved = NhsoStandinAnswer::json(302, "moved");
+        moved.location = location;
+        NhsoClient client;
+        const NhsoResponse response = checkFailingVisit(standin, client, moved);
+        QVERIFY(response.transportError);
+        QCOMPARE(response.statusCode, 0);
+        QVERIFY(response.body.isEmpty());
+        QCOMPARE(response.errorText,
+                 QStringLiteral("The answer from 127.0.0.1 (HTTP 302 Found) redirects %1; it was not followed").arg(why));
+        QCOMPARE(standin.requests().size(), requests);
+        QVERIFY(other.requests().isEmpty());
     }
 
     void noServerIsATransportFailure()

@@ -280,31 +280,38 @@ private slots:
                  QStringLiteral("EP0000000001"));
     }
 
-    // The errors the step lets through, and the lines logged before each.
+    // The errors the step lets through, and the lines logged before each, the last of them given.
     void uncaughtErrors_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<QString>("lastLine");
+        const QString answerEnd = QStringLiteral("<-----JSONText");
         QTest::newRow("no statusMessage") << QByteArray(R"({"statusAuthen":"T","serviceHistories":[]})")
-                                          << "Field 'statusMessage' not found" << 1;
+                                          << "Field 'statusMessage' not found" << 1 << QString("200" + Dots + Cid);
         QTest::newRow("no statusAuthen") << QByteArray(R"({"statusMessage":"x","serviceHistories":[]})")
-                                         << "Field 'statusAuthen' not found" << 5;
+                                         << "Field 'statusAuthen' not found" << 5 << answerEnd;
         QTest::newRow("no serviceHistories") << QByteArray(R"({"statusAuthen":"T","statusMessage":"x"})")
-                                             << "Field 'serviceHistories' not found" << 5;
-        QTest::newRow("no claimCode")
-            << answer(R"("T")", R"([{"h":{"hcode":"10669"},"serviceDateTime":"2025-09-30 08:15:00"}])")
-            << "Value 'claimCode' not found" << 5;
+                                             << "Field 'serviceHistories' not found" << 5 << answerEnd;
+        const QByteArray noClaim = R"({"hospital":{"hcode":"10669","hname":"x"},"serviceDateTime":"2025-09-30 08:15:00"})";
+        QTest::newRow("no claimCode") << answer(R"("T")", "[" + noClaim + "]") << "Value 'claimCode' not found" << 5
+                                      << answerEnd;
+        // With several entries the date-time line comes before the claim code is looked up.
+        QTest::newRow("several entries, no claimCode in the first")
+            << answer(R"("T")", "[" + noClaim + "," + OtherEntry + "]") << "Value 'claimCode' not found" << 6
+            << QStringLiteral("serviceDateTime....2025-09-30 08:15:00");
         QTest::newRow("date-time that does not read")
             << answer(R"("T")", "[" + entry("10669", "30/09/2025", "EP1") + "," + OtherEntry + "]")
-            << "'30/09/2025' is not a valid date and time" << 5;
+            << "'30/09/2025' is not a valid date and time" << 5 << answerEnd;
         // The date-time is read before the claim code is looked up.
         const QByteArray unreadAndNoClaim = R"({"h":{"hcode":"10669"},"serviceDateTime":"30/09/2025"})";
         QTest::newRow("one entry, date-time that does not read, no claimCode")
-            << answer(R"("T")", "[" + unreadAndNoClaim + "]") << "'30/09/2025' is not a valid date and time" << 5;
+            << answer(R"("T")", "[" + unreadAndNoClaim + "]") << "'30/09/2025' is not a valid date and time" << 5
+            << answerEnd;
         QTest::newRow("several entries, date-time that does not read, no claimCode")
             << answer(R"("T")", "[" + unreadAndNoClaim + "," + OtherEntry + "]")
-            << "'30/09/2025' is not a valid date and time" << 5;
+            << "'30/09/2025' is not a valid date and time" << 5 << answerEnd;
     }
 
     void uncaughtErrors()
@@ -312,9 +319,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(int, linesBefore);
+        QFETCH(QString, lastLine);
         answerWith(NhsoStandinAnswer::json(200, body));
         QCOMPARE(raisedBy([this] { run(); }), message);
         QCOMPARE(m_log.size(), linesBefore);
+        QCOMPARE(m_log.last(), lastLine);
         QCOMPARE(rowState(), Untouched);
     }
 

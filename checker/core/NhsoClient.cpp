@@ -50,8 +50,8 @@ qint64 announcedLength(const QNetworkReply* reply)
     return length.isValid() ? length.toLongLong() : -1;
 }
 
-// A redirect that the reply follows: Qt reads its body only to drop it.
-bool isFollowedRedirect(const QNetworkReply* reply)
+// The statuses whose answer sends the request on to its Location.
+bool isRedirect(const QNetworkReply* reply)
 {
     switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
     case 301: case 302: case 303: case 305: case 307: case 308:
@@ -61,9 +61,18 @@ bool isFollowedRedirect(const QNetworkReply* reply)
     }
 }
 
+// How many redirects in a row a check follows.
+constexpr int MaxRedirects = 50;
+
 // What is taken of an answer at a time, and, once an answer's headers are in, what the network
 // layer reads ahead of the program.
 constexpr qint64 ReadPieceBytes = 64 * 1024;
+
+// What the network layer may read ahead of the program before an answer's headers are in. Qt's
+// HTTP layer hands a 401 or 407 on only after taking its body whole, and then hands on no more than
+// this limit; its loop may stop short of the limit by as much as it has already handed on. Past
+// twice the bound, a body of up to the bound is handed on whole, and a longer one past the bound.
+constexpr qint64 ReadAheadBytes = 2 * NhsoClient::MaxAnswerBytes + ReadPieceBytes;
 
 // Takes what the reply has ready, never more than one byte past the bound: a compressed answer
 // opens only as far as it is read. False once the body is past the bound.
@@ -80,13 +89,20 @@ bool takeAvailable(QNetworkReply* reply, QByteArray& body)
     return true;
 }
 
-QString tooLargeText(const QNetworkReply* reply)
+// "HTTP <status> <reason>" of the answer that the reply holds.
+QString answerText(const QNetworkReply* reply)
 {
     QString answer = QStringLiteral("HTTP %1").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     const QString reason =
         QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     if (!reason.isEmpty())
         answer += QLatin1Char(' ') + reason;
+    return answer;
+}
+
+QString tooLargeText(const QNetworkReply* reply)
+{
+    QString answer = answerText(reply);
     const qint64 length = announcedLength(reply);
     if (length > NhsoClient::MaxAnswerBytes)
         answer += QStringLiteral(", %1 bytes").arg(length);
@@ -94,6 +110,31 @@ QString tooLargeText(const QNetworkReply* reply)
         .arg(reply->url().host(), answer)
         .arg(NhsoClient::MaxAnswerBytes)
         .arg(NhsoClient::MaxAnswerBytes / (1024 * 1024));
+}
+
+// Where a redirect leads, or why it is not followed. It is followed only to the same scheme, host
+// and port, so that the bearer token never goes anywhere else.
+QUrl redirectTarget(const QNetworkReply* reply, int redirectsLeft, QString* refusal)
+{
+    const QUrl from = reply->url();
+    const QUrl location = QUrl::fromEncoded(reply->rawHeader("Location"));
+    const QUrl target = location.isRelative() ? from.resolved(location) : location;
+    // An address that names the scheme's own port is the same as one that leaves it out.
+    const int schemePort = from.scheme() == QLatin1String("https") ? 443 : 80;
+    QString why;
+    if (!location.isValid() || location.isEmpty())
+        why = QStringLiteral("without a valid address");
+    else if (target.scheme() != from.scheme() || target.host() != from.host()
+             || target.port(schemePort) != from.port(schemePort))
+        why = QStringLiteral("to another server (%1)").arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemovePath
+                                                                           | QUrl::RemoveQuery | QUrl::RemoveFragment));
+    else if (redirectsLeft <= 0)
+        why = QStringLiteral("once more after %1 redirects in a row").arg(MaxRedirects);
+    if (why.isEmpty())
+        return target;
+    *refusal = QStringLiteral("The answer from %1 (%2) redirects %3; it was not followed")
+                   .arg(from.host(), answerText(reply), why);
+    return {};
 }
 
 // Errors below 200 are the network's and the proxy's; the rest describe an HTTP answer.
@@ -174,8 +215,8 @@ NhsoResponse NhsoClient::checkAuthenStatus(const QString& personalId, const QStr
     request.setRawHeader("Accept-Charset", "UTF-8, *;q=0.8");
     request.setTransferTimeout(m_timeoutMs);
     request.setSslConfiguration(m_ssl);
-    // The bearer token must not follow a redirect to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects are followed here, each as a request of its own (see send()).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Qt's own check stops only a highly compressed answer past 10 MiB, and without saying how
     // large it was; the bound below holds for every answer, compressed or not.
@@ -186,46 +227,61 @@ NhsoResponse NhsoClient::checkAuthenStatus(const QString& personalId, const QStr
     QMetaObject::invokeMethod(m_context, [this, request, done] {
         if (!m_network)
             m_network = new QNetworkAccessManager;
-        QNetworkReply* reply = m_network->get(request);
-        // The body is taken as it comes in, so that the bound holds for what is held, and an
-        // answer that announces more is left before any of it is read. Qt's HTTP layer holds a
-        // 401 or 407 answer whole before it hands any of it on, and a read-ahead limit in place
-        // by then would cut it; a redirect's body is read only to be dropped, and a limit would
-        // stall it. So the read-ahead is limited only once the headers show an answer of neither
-        // kind; by then a 401 or 407 has been handed on whole.
-        auto body = std::make_shared<QByteArray>();
-        // Past the bound the result is settled at once and the reply let go. It is deleted rather
-        // than aborted: an abort would fail it a second time when Qt's own error for a 4xx or 5xx
-        // answer is already on its way. Deleting drops what is still queued for it, and ends the
-        // transfer.
-        auto leaveTooLarge = [reply, done, body] {
-            reply->disconnect(reply);
-            body->clear();
-            done->set_value(failedRequest(tooLargeText(reply)));
-            reply->deleteLater();
-        };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, leaveTooLarge] {
-            if (isFollowedRedirect(reply))
-                return;
-            if (announcedLength(reply) > MaxAnswerBytes)
-                leaveTooLarge();
-            else
-                reply->setReadBufferSize(ReadPieceBytes);
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, leaveTooLarge] {
-            if (!takeAvailable(reply, *body))
-                leaveTooLarge();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done, body, leaveTooLarge] {
-            if (!takeAvailable(reply, *body)) {
-                leaveTooLarge();
-                return;
-            }
-            done->set_value(readReply(reply, std::move(*body)));
-            reply->deleteLater();
-        });
+        send(request, MaxRedirects, done);
     }, Qt::QueuedConnection);
     return result.get();
+}
+
+void NhsoClient::send(QNetworkRequest request, int redirectsLeft, std::shared_ptr<std::promise<NhsoResponse>> done)
+{
+    QNetworkReply* reply = m_network->get(request);
+    // The body is taken as it comes in, so that the bound holds for what is held, and an answer
+    // that announces more is left before any of it is read. Qt's HTTP thread reads for as long as
+    // the socket has data, so its read-ahead is limited at once, before the headers are known, and
+    // tightened to a piece when they show an ordinary answer. Qt would read the body of a
+    // redirect it follows only to drop it, never freeing the limit, and would start the request
+    // that follows without one; so redirects are followed here, each as a request of its own,
+    // and their bodies are not read.
+    reply->setReadBufferSize(ReadAheadBytes);
+    auto body = std::make_shared<QByteArray>();
+    // Settles the result and lets the reply go. It is deleted rather than aborted: an abort would
+    // fail it a second time when Qt's own error for a 4xx or 5xx answer is already on its way.
+    // Deleting drops what is still queued for it, and ends a transfer still under way.
+    const auto settle = [reply, done, body](const NhsoResponse& response) {
+        reply->disconnect(reply);
+        body->clear();
+        done->set_value(response);
+        reply->deleteLater();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [this, reply, request, redirectsLeft, done, body, settle]() mutable {
+        if (isRedirect(reply)) {
+            QString refusal;
+            const QUrl target = redirectTarget(reply, redirectsLeft, &refusal);
+            if (target.isEmpty()) {
+                settle(failedRequest(refusal));
+                return;
+            }
+            reply->disconnect(reply);
+            reply->deleteLater();
+            request.setUrl(target);
+            send(request, redirectsLeft - 1, done);
+        } else if (announcedLength(reply) > MaxAnswerBytes) {
+            settle(failedRequest(tooLargeText(reply)));
+        } else {
+            reply->setReadBufferSize(ReadPieceBytes);
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, settle] {
+        if (!takeAvailable(reply, *body))
+            settle(failedRequest(tooLargeText(reply)));
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, body, settle] {
+        if (!takeAvailable(reply, *body))
+            settle(failedRequest(tooLargeText(reply)));
+        else
+            settle(readReply(reply, std::move(*body)));
+    });
 }
 
 NhsoResponse NhsoClient::readReply(QNetworkReply* reply, QByteArray body) const

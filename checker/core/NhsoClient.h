@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QString>
 #include <QThread>
+#include <future>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // What one request to the NHSO service brought back. A transport failure (no connection, TLS
 // failure, time-out, a request that could not be sent, an answer larger than
-// NhsoClient::MaxAnswerBytes) is this request's own result: status 0, no body, the error in
-// errorText.
+// NhsoClient::MaxAnswerBytes, a redirect that is not followed) is this request's own result:
+// status 0, no body, the error in errorText.
 struct NhsoResponse
 {
     int statusCode = 0;
@@ -57,6 +60,9 @@ public:
     NhsoResponse checkAuthenStatus(const QString& personalId, const QString& serviceDate, const QString& token);
 
 private:
+    // Sends one request on the network thread and settles done with its result, following up to
+    // redirectsLeft redirects.
+    void send(QNetworkRequest request, int redirectsLeft, std::shared_ptr<std::promise<NhsoResponse>> done);
     // The result of a finished reply; body: what was taken as it came in.
     NhsoResponse readReply(QNetworkReply* reply, QByteArray body) const;
 

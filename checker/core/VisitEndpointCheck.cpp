@@ -77,13 +77,14 @@ void VisitEndpointCheck::handleAnswer(const QString& cid, const QString& vn, con
     if (!entry.found)
         return;
     // The date-time is read before the claim code is looked up: an entry whose date-time does not
-    // read fails on that, whether it has a claim code or not.
+    // read fails on that, whether it has a claim code or not. With several entries its line is
+    // logged before the claim code is looked up, so an entry without one fails after that line.
     const QDateTime serviceDateTime = ReadDateTimeText(entry.serviceDateTime);
-    const QString claimCode = GetJSONText(entry.entryText, QStringLiteral("claimCode"));
-    if (entry.severalEntries) {
+    if (entry.severalEntries)
         log(QStringLiteral("serviceDateTime....") + entry.serviceDateTime);
+    const QString claimCode = GetJSONText(entry.entryText, QStringLiteral("claimCode"));
+    if (entry.severalEntries)
         log(QStringLiteral("claimCode..........") + claimCode);
-    }
 
     if (!claimCode.startsWith(QLatin1String("EP")) || entry.hospitalCode != hospitalCode)
         return;

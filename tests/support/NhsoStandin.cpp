@@ -12,7 +12,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -34,6 +36,9 @@ QByteArray reasonPhrase(int status)
     default: return "Status " + QByteArray::number(status);
     }
 }
+
+// What a streamed answer puts in a socket's write buffer at a time.
+constexpr qint64 StreamPieceBytes = 256 * 1024;
 
 struct ConnectionState
 {
@@ -158,6 +163,10 @@ private:
                     socket->abort();
                     return;
                 }
+                if (answer.streamedSize >= 0) {
+                    stream(socket, state, answer, closeAfter);
+                    return;
+                }
                 // HTTP's "deflate" is the zlib format: qCompress's output after its 4-byte length.
                 const QByteArray body =
                     answer.contentEncoding == "deflate" ? qCompress(answer.body, 9).mid(4) : answer.body;
@@ -202,6 +211,56 @@ private:
             else
                 send();
         }
+    }
+
+    // Sends a generated chunked body, topping Qt's write buffer up only as the socket takes what
+    // is in it, so nothing is sent ahead of what the client's side takes in.
+    void stream(QTcpSocket* socket, const std::shared_ptr<ConnectionState>& state, const NhsoStandinAnswer& answer,
+                bool closeAfter)
+    {
+        static const QByteArray piece =
+            QByteArray::number(StreamPieceBytes, 16) + "\r\n" + QByteArray(StreamPieceBytes, 'x') + "\r\n";
+        m_owner->streamStarted();
+        auto left = std::make_shared<qint64>(answer.streamedSize);
+        auto ended = std::make_shared<bool>(false);
+        const auto end = [this, ended] {
+            if (!std::exchange(*ended, true))
+                m_owner->streamEnded();
+        };
+        const auto topUp = [this, socket, state, left, closeAfter, end] {
+            while (*left > 0 && socket->bytesToWrite() < StreamPieceBytes) {
+                const qint64 size = std::min(*left, StreamPieceBytes);
+                socket->write(size == StreamPieceBytes
+                                  ? piece
+                                  : QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'x') + "\r\n");
+                *left -= size;
+            }
+            if (*left == 0 && socket->bytesToWrite() == 0) {
+                *left = -1;
+                socket->write("0\r\n\r\n");
+                end();
+                state->busy = false;
+                if (closeAfter)
+                    socket->disconnectFromHost();
+                else
+                    serve(socket, state);
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, left, ended, topUp](qint64 bytes) {
+            if (*ended)
+                return;
+            m_owner->streamTook(bytes);
+            topUp();
+        });
+        QObject::connect(socket, &QObject::destroyed, socket, end);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, end);
+        QObject::connect(socket, &QTcpSocket::errorOccurred, socket, end);
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)
+            + "\r\nContent-Type: " + answer.contentType + "\r\nTransfer-Encoding: chunked";
+        if (!answer.location.isEmpty())
+            head += "\r\nLocation: " + answer.location;
+        socket->write(head + "\r\n\r\n");
+        topUp();
     }
 
     NhsoStandin* m_owner;
@@ -332,6 +391,18 @@ int NhsoStandin::connectionCount() const
     return m_connections;
 }
 
+qint64 NhsoStandin::streamedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_streamedBytes;
+}
+
+int NhsoStandin::streamsUnderWay() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_streams;
+}
+
 void NhsoStandin::setRequestHook(std::function<void(const NhsoStandinRequest&)> hook)
 {
     QMutexLocker lock(&m_mutex);
@@ -377,6 +448,24 @@ int NhsoStandin::newConnection()
 {
     QMutexLocker lock(&m_mutex);
     return ++m_connections;
+}
+
+void NhsoStandin::streamStarted()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_streams;
+}
+
+void NhsoStandin::streamTook(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_streamedBytes += bytes;
+}
+
+void NhsoStandin::streamEnded()
+{
+    QMutexLocker lock(&m_mutex);
+    --m_streams;
 }
 
 bool NhsoStandin::loadTable(const QString& path, QString* error)

@@ -21,6 +21,9 @@ struct NhsoStandinAnswer
     QByteArray contentEncoding; // "deflate": the body goes out compressed
     qint64 stallAfter = -1;     // send only this many bytes of the (compressed) body, then nothing more
     QByteArray location;        // sent as the Location header, e.g. with a 302
+    // In place of body: a chunked body of this many bytes, made and sent piece by piece only as
+    // fast as the socket takes it, so that NhsoStandin::streamedBytes() tells what the client took.
+    qint64 streamedSize = -1;
 
     static NhsoStandinAnswer json(int status, const QByteArray& body);
 };
@@ -71,6 +74,11 @@ public:
 
     QList<NhsoStandinRequest> requests() const;
     int connectionCount() const;
+    // Bytes of streamed answers (headers and chunk framing included) that the sockets took so far,
+    // and how many streamed answers are still going out: one ends when it is sent whole or its
+    // connection is closed.
+    qint64 streamedBytes() const;
+    int streamsUnderWay() const;
     // Called on the stand-in's thread for every request, before it is answered.
     void setRequestHook(std::function<void(const NhsoStandinRequest&)> hook);
 
@@ -82,6 +90,9 @@ private:
     NhsoStandinAnswer answerFor(const NhsoStandinRequest& request, int* delayMs);
     void record(const NhsoStandinRequest& request);
     int newConnection();
+    void streamStarted();
+    void streamTook(qint64 bytes);
+    void streamEnded();
 
     Transport m_transport;
     QString m_certificate;
@@ -97,5 +108,7 @@ private:
     int m_delayMs = 0;
     QList<NhsoStandinRequest> m_requests;
     int m_connections = 0;
+    qint64 m_streamedBytes = 0;
+    int m_streams = 0;
     std::function<void(const NhsoStandinRequest&)> m_hook;
 };
