@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing need, skipping what is there.
+# Installs the Debian 12 packages that building and testing need, and any named as arguments,
+# skipping what is there.
 set -euo pipefail
-packages=(build-essential cmake qt6-base-dev libqt6sql6-mysql mariadb-server mariadb-client
+packages=("$@"
+          build-essential cmake qt6-base-dev libqt6sql6-mysql mariadb-server mariadb-client
           nlohmann-json3-dev libssl-dev ca-certificates
           # The Win32 side of the platform layer, cross-built and run under Wine with a Thai locale.
           g++-mingw-w64-x86-64 wine64 locales

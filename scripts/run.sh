@@ -2,14 +2,16 @@
 # A trial run of Pelarin on a fresh Debian 12 machine: installs the packages, builds, starts a
 # throwaway MariaDB with sample HOSxP visits of today and the stand-in NHSO service, writes the
 # connection ini and lets Pelarin check the day's visits (on the desktop when there is a display,
-# offscreen otherwise). It prints the visits' visit_pttype rows before and after, and leaves
-# nothing running.
+# offscreen otherwise). Pelarin logs in with only the rights the README names. It prints the
+# visits' visit_pttype rows before and after, says which visits stay without a code and why, and
+# leaves nothing running.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 trial=$build/trial
 
-"$root/scripts/install-deps.sh"
+# A Thai font, without which the desktop shows every Thai text as boxes.
+"$root/scripts/install-deps.sh" fonts-thai-tlwg
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target Pelarin nhso_standin write_connection_ini
 
@@ -33,6 +35,15 @@ client=(mariadb --no-defaults --socket="$PELARIN_TEST_DB_SOCKET" --user=root)
 "${client[@]}" -e "CREATE DATABASE hos CHARACTER SET tis620"
 "${client[@]}" hos <"$root/tests/fixture/hosxp_schema.sql"
 "${client[@]}" hos <"$root/tests/trial/visits.sql"
+# The HOSxP login that Pelarin needs: reading, adding the token's sys_var row when it is missing,
+# and writing visit_pttype.
+login=pelarin login_password=pelarin-trial
+"${client[@]}" <<SQL
+CREATE USER '$login'@'%' IDENTIFIED BY '$login_password';
+GRANT SELECT ON hos.* TO '$login'@'%';
+GRANT INSERT ON hos.sys_var TO '$login'@'%';
+GRANT UPDATE ON hos.visit_pttype TO '$login'@'%';
+SQL
 
 echo "== starting the stand-in NHSO service"
 today=$(date +%F)
@@ -55,7 +66,7 @@ echo "$nhso_url"
 
 cp "$build/checker/Pelarin" "$trial/app/"
 "$build/tests/write_connection_ini" "$trial/app/Brevola-WIN32.ini" "$PELARIN_TEST_DB_HOST" \
-    "$PELARIN_TEST_DB_PORT" hos "$PELARIN_TEST_DB_USER" "$PELARIN_TEST_DB_PASSWORD"
+    "$PELARIN_TEST_DB_PORT" hos "$login" "$login_password"
 
 show_rows() {
     "${client[@]}" hos --table -e "
@@ -86,4 +97,12 @@ echo "== the stand-in service was asked"
 grep "^GET " "$trial/standin.log" || echo "(nothing)"
 echo "== visit_pttype of today's visits after the run"
 show_rows
+cat <<'TEXT'
+Visits 1, 3 and 6 get their EP code (visit 6 in the first of its two visit_pttype rows only).
+By design the others stay without one:
+  T00000000002  NHSO reports the code for another hospital (11111)
+  T00000000004  NHSO answers 401: the token is refused
+  T00000000005  NHSO has no authentication for the visit (statusAuthen N)
+  T00000000007  the citizen id has 12 digits, so NHSO is not asked
+TEXT
 exit "$status"
