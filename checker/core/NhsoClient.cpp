@@ -241,7 +241,9 @@ void NhsoClient::send(QNetworkRequest request, int redirectsLeft, std::shared_pt
     // tightened to a piece when they show an ordinary answer. Qt would read the body of a
     // redirect it follows only to drop it, never freeing the limit, and would start the request
     // that follows without one; so redirects are followed here, each as a request of its own,
-    // and their bodies are not read.
+    // and their bodies are not read. Qt takes no limit before the request is handed to its HTTP
+    // thread; this one follows it there at once, and only a stall of this thread between the
+    // two, longer than the server takes to answer, would let an answer start without it.
     reply->setReadBufferSize(ReadAheadBytes);
     auto body = std::make_shared<QByteArray>();
     // Settles the result and lets the reply go. It is deleted rather than aborted: an abort would
