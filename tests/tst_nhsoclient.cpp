@@ -361,6 +361,9 @@ private slots:
         QVERIFY(standin.start());
         NhsoStandinAnswer asked = NhsoStandinAnswer::json(status, {});
         asked.streamedSize = Size;
+        // As a server takes a moment to answer. The limit follows the request at once; only a stall
+        // of the client's thread longer than that would let the answer start without it.
+        asked.delayMs = 20;
         if (redirect) {
             const QString targetCid = QStringLiteral("1100100000077");
             standin.setAnswer(targetCid, Date, asked);
@@ -368,7 +371,8 @@ private slots:
             asked.location = QByteArray(ExpectedTarget).replace(Cid.toLatin1(), targetCid.toLatin1());
         }
         NhsoClient client;
-        // Whether the sender outruns the client's thread is a race: one lost in several tries fails.
+        // Without the limit, whether the sender outruns the client's thread is a race: one lost in
+        // several tries fails.
         for (int attempt = 0; attempt < 5; ++attempt) {
             const qint64 before = standin.streamedBytes();
             const NhsoResponse response = checkFailingVisit(standin, client, asked);
