@@ -246,17 +246,20 @@ void NhsoClient::send(QNetworkRequest request, int redirectsLeft, std::shared_pt
     // two, longer than the server takes to answer, would let an answer start without it.
     reply->setReadBufferSize(ReadAheadBytes);
     auto body = std::make_shared<QByteArray>();
-    // Settles the result and lets the reply go. It is deleted rather than aborted: an abort would
-    // fail it a second time when Qt's own error for a 4xx or 5xx answer is already on its way.
-    // Deleting drops what is still queued for it, and ends a transfer still under way.
-    const auto settle = [reply, done, body](const NhsoResponse& response) {
+    // Lets the reply go. It is deleted rather than aborted: an abort would fail it a second time
+    // when Qt's own error for a 4xx or 5xx answer is already on its way. Deleting drops what is
+    // still queued for it, and ends a transfer still under way.
+    const auto letGo = [reply, body] {
         reply->disconnect(reply);
         body->clear();
-        done->set_value(response);
         reply->deleteLater();
     };
+    const auto settle = [done, letGo](const NhsoResponse& response) {
+        letGo();
+        done->set_value(response);
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                     [this, reply, request, redirectsLeft, done, body, settle]() mutable {
+                     [this, reply, request, redirectsLeft, done, letGo, settle]() mutable {
         if (isRedirect(reply)) {
             QString refusal;
             const QUrl target = redirectTarget(reply, redirectsLeft, &refusal);
@@ -264,8 +267,7 @@ void NhsoClient::send(QNetworkRequest request, int redirectsLeft, std::shared_pt
                 settle(failedRequest(refusal));
                 return;
             }
-            reply->disconnect(reply);
-            reply->deleteLater();
+            letGo();
             request.setUrl(target);
             send(request, redirectsLeft - 1, done);
         } else if (announcedLength(reply) > MaxAnswerBytes) {

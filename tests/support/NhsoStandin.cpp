@@ -40,6 +40,30 @@ QByteArray reasonPhrase(int status)
 // What a streamed answer puts in a socket's write buffer at a time.
 constexpr qint64 StreamPieceBytes = 256 * 1024;
 
+// The status line and headers of an answer, blank line included; bodyLength < 0: chunked.
+QByteArray head(const NhsoStandinAnswer& answer, qint64 bodyLength, bool closeAfter)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)
+        + "\r\nContent-Type: " + answer.contentType
+        + (bodyLength < 0 ? QByteArray("\r\nTransfer-Encoding: chunked")
+                          : "\r\nContent-Length: " + QByteArray::number(bodyLength))
+        + (closeAfter ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
+    if (!answer.contentEncoding.isEmpty())
+        out += "\r\nContent-Encoding: " + answer.contentEncoding;
+    if (!answer.location.isEmpty())
+        out += "\r\nLocation: " + answer.location;
+    // As a token-checking service does; the client must still hand the body back.
+    if (answer.status == 401)
+        out += "\r\nWWW-Authenticate: Bearer error=\"invalid_token\"";
+    return out + "\r\n\r\n";
+}
+
+// One chunk of a chunked body.
+QByteArray chunk(const QByteArray& data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
 struct ConnectionState
 {
     int serial = 0;
@@ -170,41 +194,22 @@ private:
                 // HTTP's "deflate" is the zlib format: qCompress's output after its 4-byte length.
                 const QByteArray body =
                     answer.contentEncoding == "deflate" ? qCompress(answer.body, 9).mid(4) : answer.body;
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)
-                    + "\r\nContent-Type: " + answer.contentType
-                    + (answer.chunked ? QByteArray("\r\nTransfer-Encoding: chunked")
-                                      : "\r\nContent-Length: " + QByteArray::number(body.size()))
-                    + (closeAfter ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
-                if (!answer.contentEncoding.isEmpty())
-                    out += "\r\nContent-Encoding: " + answer.contentEncoding;
-                if (!answer.location.isEmpty())
-                    out += "\r\nLocation: " + answer.location;
-                // As a token-checking service does; the client must still hand the body back.
-                if (answer.status == 401)
-                    out += "\r\nWWW-Authenticate: Bearer error=\"invalid_token\"";
-                out += "\r\n\r\n";
+                QByteArray out = head(answer, answer.chunked ? -1 : body.size(), closeAfter);
                 const bool stall = answer.stallAfter >= 0 && answer.stallAfter < body.size();
                 const QByteArray sent = stall ? body.left(answer.stallAfter) : body;
                 if (!answer.chunked) {
                     out += sent;
                 } else {
                     constexpr qsizetype ChunkBytes = 64 * 1024;
-                    for (qsizetype at = 0; at < sent.size(); at += ChunkBytes) {
-                        const QByteArray chunk = sent.mid(at, ChunkBytes);
-                        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
-                    }
+                    for (qsizetype at = 0; at < sent.size(); at += ChunkBytes)
+                        out += chunk(sent.mid(at, ChunkBytes));
                     if (!stall)
                         out += "0\r\n\r\n";
                 }
                 socket->write(out);
                 // A stalled answer keeps the connection to itself until the client gives up.
-                if (stall)
-                    return;
-                state->busy = false;
-                if (closeAfter)
-                    socket->disconnectFromHost();
-                else
-                    serve(socket, state);
+                if (!stall)
+                    answered(socket, state, closeAfter);
             };
             if (delayMs > 0)
                 QTimer::singleShot(delayMs, Qt::PreciseTimer, socket, send); // cancelled with the socket
@@ -218,8 +223,7 @@ private:
     void stream(QTcpSocket* socket, const std::shared_ptr<ConnectionState>& state, const NhsoStandinAnswer& answer,
                 bool closeAfter)
     {
-        static const QByteArray piece =
-            QByteArray::number(StreamPieceBytes, 16) + "\r\n" + QByteArray(StreamPieceBytes, 'x') + "\r\n";
+        static const QByteArray piece = chunk(QByteArray(StreamPieceBytes, 'x'));
         m_owner->streamStarted();
         auto left = std::make_shared<qint64>(answer.streamedSize);
         auto ended = std::make_shared<bool>(false);
@@ -230,20 +234,14 @@ private:
         const auto topUp = [this, socket, state, left, closeAfter, end] {
             while (*left > 0 && socket->bytesToWrite() < StreamPieceBytes) {
                 const qint64 size = std::min(*left, StreamPieceBytes);
-                socket->write(size == StreamPieceBytes
-                                  ? piece
-                                  : QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'x') + "\r\n");
+                socket->write(size == StreamPieceBytes ? piece : chunk(QByteArray(size, 'x')));
                 *left -= size;
             }
             if (*left == 0 && socket->bytesToWrite() == 0) {
                 *left = -1;
                 socket->write("0\r\n\r\n");
                 end();
-                state->busy = false;
-                if (closeAfter)
-                    socket->disconnectFromHost();
-                else
-                    serve(socket, state);
+                answered(socket, state, closeAfter);
             }
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, left, ended, topUp](qint64 bytes) {
@@ -255,12 +253,18 @@ private:
         QObject::connect(socket, &QObject::destroyed, socket, end);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, end);
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, end);
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status)
-            + "\r\nContent-Type: " + answer.contentType + "\r\nTransfer-Encoding: chunked";
-        if (!answer.location.isEmpty())
-            head += "\r\nLocation: " + answer.location;
-        socket->write(head + "\r\n\r\n");
+        socket->write(head(answer, -1, closeAfter));
         topUp();
+    }
+
+    // An answer is out whole: the connection serves its next request, or closes.
+    void answered(QTcpSocket* socket, const std::shared_ptr<ConnectionState>& state, bool closeAfter)
+    {
+        state->busy = false;
+        if (closeAfter)
+            socket->disconnectFromHost();
+        else
+            serve(socket, state);
     }
 
     NhsoStandin* m_owner;
